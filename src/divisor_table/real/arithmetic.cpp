@@ -1,0 +1,165 @@
+#include "divisor_table/real/arithmetic.h"
+
+#include <cfloat>
+
+#include "divisor_table/real/soft_extended.h"
+#include "divisor_table/real/x87_arithmetic.h"
+
+namespace xtaldiv {
+
+bool coprocessor_present() {
+#if defined(XTALDIV_HAVE_X87)
+    return true;
+#else
+    return false;
+#endif
+}
+
+ArithmeticPath default_arithmetic_path() {
+    return coprocessor_present() ? ArithmeticPath::coprocessor : ArithmeticPath::software;
+}
+
+std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b) {
+    if (flags.invalid) {
+        if (op == Operation::store_int16) return 6;
+        if (op == Operation::divide && ((a.is_zero() && b.is_zero()) || (a.is_inf() && b.is_inf()))) return 11;
+        return 5;
+    }
+    if (flags.divide_by_zero) return 11;
+    if (flags.overflow) return 6;
+    return 0;
+}
+
+Arithmetic::Arithmetic(ArithmeticPath path) : path_(coprocessor_present() ? path : ArithmeticPath::software) {
+    reset();
+}
+
+Extended Arithmetic::load_single(std::uint32_t bits) {
+    const bool negative = (bits >> 31) != 0;
+    const int exp = static_cast<int>((bits >> 23) & 0xFF);
+    std::uint64_t frac = bits & 0x7FFFFF;
+    if (exp == 0xFF) {
+        // Infinity or NaN: NaNs come back quiet, as the x87 loads them.
+        const std::uint64_t sig = 0x8000000000000000ULL | (frac << 40) | (frac ? 0x4000000000000000ULL : 0);
+        return Extended::make(negative, Extended::max_exp, sig);
+    }
+    if (exp == 0) {
+        if (frac == 0) return Extended::make(negative, 0, 0);
+        // Denormal Single: normalise (always representable in the extended range).
+        int e = 1 - 127 + Extended::bias;
+        std::uint64_t sig = frac << 40;
+        while (!(sig & 0x8000000000000000ULL)) {
+            sig <<= 1;
+            --e;
+        }
+        return Extended::make(negative, e, sig);
+    }
+    return Extended::make(negative, exp - 127 + Extended::bias, 0x8000000000000000ULL | (frac << 40));
+}
+
+Extended Arithmetic::load_uint64(std::uint64_t value) {
+    if (value == 0) return {};
+    int e = 63;
+    while (!(value & 0x8000000000000000ULL)) {
+        value <<= 1;
+        --e;
+    }
+    return Extended::make(false, e + Extended::bias, value);
+}
+
+Extended Arithmetic::load_int16(std::int16_t value) {
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-static_cast<int>(value))
+                                             : static_cast<std::uint64_t>(value);
+    return load_uint64(magnitude).with_sign(negative && magnitude != 0);
+}
+
+template <typename Result>
+Result Arithmetic::finish(Operation op, ExceptionFlags flags, Extended a, Extended b, Result value, Result on_fault) {
+    if (masked_ || !flags.any()) return value;
+    if (fault_number_ == 0) fault_number_ = fault_error_number(op, flags, a, b);
+    reset();
+    return on_fault;
+}
+
+#define XTALDIV_DISPATCH(call) (path_ == ArithmeticPath::coprocessor ? x87::call : soft::call)
+#if !defined(XTALDIV_HAVE_X87)
+#undef XTALDIV_DISPATCH
+#define XTALDIV_DISPATCH(call) (soft::call)
+#endif
+
+Extended Arithmetic::add(Extended a, Extended b) {
+    ExceptionFlags f;
+    const Extended r = XTALDIV_DISPATCH(add(a, b, f));
+    return finish(Operation::add, f, a, b, r, indefinite);
+}
+
+Extended Arithmetic::subtract(Extended a, Extended b) {
+    ExceptionFlags f;
+    const Extended r = XTALDIV_DISPATCH(subtract(a, b, f));
+    return finish(Operation::subtract, f, a, b, r, indefinite);
+}
+
+Extended Arithmetic::multiply(Extended a, Extended b) {
+    ExceptionFlags f;
+    const Extended r = XTALDIV_DISPATCH(multiply(a, b, f));
+    return finish(Operation::multiply, f, a, b, r, indefinite);
+}
+
+Extended Arithmetic::divide(Extended a, Extended b) {
+    ExceptionFlags f;
+    const Extended r = XTALDIV_DISPATCH(divide(a, b, f));
+    return finish(Operation::divide, f, a, b, r, indefinite);
+}
+
+Extended Arithmetic::round_to_integer(Extended a) {
+    ExceptionFlags f;
+    const Extended r = XTALDIV_DISPATCH(round_to_integer(a, f));
+    return finish(Operation::round_to_integer, f, a, Extended{}, r, indefinite);
+}
+
+std::uint32_t Arithmetic::store_single(Extended a) {
+    ExceptionFlags f;
+    const std::uint32_t r = XTALDIV_DISPATCH(store_single(a, f));
+    return finish<std::uint32_t>(Operation::store_single, f, a, Extended{}, r, 0x7FC00000u);
+}
+
+std::int16_t Arithmetic::store_int16(Extended a) {
+    ExceptionFlags f;
+    const std::int16_t r = XTALDIV_DISPATCH(store_int16(a, f));
+    return finish<std::int16_t>(Operation::store_int16, f, a, Extended{}, r, std::int16_t{-32768});
+}
+
+#undef XTALDIV_DISPATCH
+
+Comparison Arithmetic::compare(Extended a, Extended b) {
+    if (a.is_nan() || b.is_nan()) return Comparison::unordered;
+    if (a.is_zero() && b.is_zero()) return Comparison::equal;
+    const bool na = a.sign() && !a.is_zero();
+    const bool nb = b.sign() && !b.is_zero();
+    if (a.is_zero()) return nb ? Comparison::greater : Comparison::less;
+    if (b.is_zero()) return na ? Comparison::less : Comparison::greater;
+    // Normalise denormals and pseudo-denormals so that (exp, sig) order is value order.
+    auto key = [](Extended v) {
+        int e = v.exp() == 0 ? 1 : v.exp();
+        std::uint64_t s = v.sig;
+        while (s && !(s & 0x8000000000000000ULL) && e > 0) {
+            s <<= 1;
+            --e;
+        }
+        return std::pair<int, std::uint64_t>{e, s};
+    };
+    if (na != nb) return na ? Comparison::less : Comparison::greater;
+    const auto ka = key(a), kb = key(b);
+    if (ka == kb) return Comparison::equal;
+    const bool a_larger = ka > kb;
+    return (a_larger != na) ? Comparison::greater : Comparison::less;
+}
+
+void Arithmetic::reset() {
+#if defined(XTALDIV_HAVE_X87)
+    if (path_ == ArithmeticPath::coprocessor) x87::reset();
+#endif
+}
+
+}  // namespace xtaldiv

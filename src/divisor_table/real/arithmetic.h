@@ -1,0 +1,111 @@
+// The arithmetic contract: every real operation on the extended intermediate,
+// rounded once to a 64-bit significand, nearest even; faults recorded in
+// fault_number (first fault wins) and raised later at a check point.
+//
+// Two paths give bit-identical results and fault numbers:
+//  - software: SoftExtended (soft_extended.h), integer code only;
+//  - coprocessor: the x87 unit through long double (x87_arithmetic.h), where
+//    long double is the 80-bit format.
+#pragma once
+#include <cstdint>
+
+#include "divisor_table/real/extended.h"
+
+namespace xtaldiv {
+
+enum class ArithmeticPath { software, coprocessor };
+
+// True where long double is the x87 80-bit format and the x87 path is built.
+bool coprocessor_present();
+ArithmeticPath default_arithmetic_path();
+
+enum class Comparison { less, equal, greater, unordered };
+
+// The exceptions an operation can meet that are unmasked faults; the others
+// (denormal operand, underflow, inexact) never are.
+struct ExceptionFlags {
+    bool invalid = false;
+    bool divide_by_zero = false;
+    bool overflow = false;
+    constexpr bool any() const { return invalid || divide_by_zero || overflow; }
+};
+
+// Which operation met the exception: decides the run-time error number.
+enum class Operation { add, subtract, multiply, divide, round_to_integer, store_single, store_int16 };
+
+// Fault kind -> run-time error number (the table of fault kinds).
+std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b);
+
+class Arithmetic {
+public:
+    explicit Arithmetic(ArithmeticPath path = default_arithmetic_path());
+
+    ArithmeticPath path() const { return path_; }
+
+    // Exact loads.
+    static Extended load_single(std::uint32_t bits);
+    static Extended load_int16(std::int16_t value);
+    static Extended load_uint64(std::uint64_t value);
+
+    // Rounded once to 64 bits, nearest even. A fault records its number and
+    // delivers `indefinite`.
+    Extended add(Extended a, Extended b);
+    Extended subtract(Extended a, Extended b);
+    Extended multiply(Extended a, Extended b);
+    Extended divide(Extended a, Extended b);
+    // To an integral value, ties to even (the x87 FRNDINT).
+    Extended round_to_integer(Extended a);
+
+    // Stores. On a fault: the number is recorded and the result is 0x7FC00000
+    // (Single) or -32768 (int16), as the x87 stores them.
+    std::uint32_t store_single(Extended a);
+    std::int16_t store_int16(Extended a);
+
+    // Exact; no rounding, no fault.
+    static Comparison compare(Extended a, Extended b);
+
+    // 0 when no fault is pending, else the run-time error number of the first
+    // fault since it was last cleared.
+    std::uint16_t fault_number() const { return fault_number_; }
+    // Hands the pending fault over (and clears it): the raise of a run-time error.
+    std::uint16_t take_fault() {
+        const std::uint16_t n = fault_number_;
+        fault_number_ = 0;
+        return n;
+    }
+
+    // Empties the intermediate state, clears the exception flags and
+    // establishes the settings (full precision, nearest even, invalid,
+    // division by zero and overflow unmasked). Leaves fault_number alone.
+    void reset();
+
+    // While a Masked scope lives, every exception is masked: operations give
+    // the IEEE masked responses and record nothing. On leaving, the exception
+    // flags are cleared and the previous settings come back.
+    class Masked {
+    public:
+        explicit Masked(Arithmetic& arithmetic) : arithmetic_(arithmetic), was_(arithmetic.masked_) {
+            arithmetic_.masked_ = true;
+        }
+        ~Masked() {
+            arithmetic_.masked_ = was_;
+            arithmetic_.reset();
+        }
+        Masked(const Masked&) = delete;
+        Masked& operator=(const Masked&) = delete;
+
+    private:
+        Arithmetic& arithmetic_;
+        bool was_;
+    };
+
+private:
+    template <typename Result>
+    Result finish(Operation op, ExceptionFlags flags, Extended a, Extended b, Result value, Result on_fault);
+
+    ArithmeticPath path_;
+    bool masked_ = false;
+    std::uint16_t fault_number_ = 0;
+};
+
+}  // namespace xtaldiv

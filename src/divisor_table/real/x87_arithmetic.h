@@ -1,0 +1,22 @@
+// The same operations as soft_extended.h, carried out by the x87 unit through
+// long double. Only usable where coprocessor_present() is true; the flags are
+// read from the floating-point status word (<cfenv>).
+#pragma once
+#include <cstdint>
+
+#include "divisor_table/real/arithmetic.h"
+#include "divisor_table/real/extended.h"
+
+namespace xtaldiv::x87 {
+
+Extended add(Extended a, Extended b, ExceptionFlags& flags);
+Extended subtract(Extended a, Extended b, ExceptionFlags& flags);
+Extended multiply(Extended a, Extended b, ExceptionFlags& flags);
+Extended divide(Extended a, Extended b, ExceptionFlags& flags);
+Extended round_to_integer(Extended a, ExceptionFlags& flags);
+std::uint32_t store_single(Extended a, ExceptionFlags& flags);
+std::int16_t store_int16(Extended a, ExceptionFlags& flags);
+// Establishes the x87 settings: extended precision, nearest even, flags clear.
+void reset();
+
+}  // namespace xtaldiv::x87

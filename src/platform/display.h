@@ -1,0 +1,56 @@
+// The display stand-in: what the console's cell grid is shown on.
+// Three implementations: TerminalDisplay (a real terminal, escape sequences),
+// TranscriptDisplay (standard output is not a terminal: the grid's text as
+// lines), MemoryDisplay (tests). The console owns the grid; a display only
+// shows it.
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace xtaldiv {
+
+struct Cell {
+    std::uint8_t code = 32;  // CP437
+    std::uint8_t attr = 7;   // TextAttribute
+    constexpr bool operator==(const Cell&) const = default;
+};
+
+// What the display reports about itself when the console is initialised.
+struct DisplayFacts {
+    int columns = 80;   // the text mode's width: 40 or 80
+    int rows = 0;       // rows the display reports; 0 when unknown (the console uses 25)
+    int cursor_column = 1;  // where the display's cursor stands, from 1
+    int cursor_row = 1;
+};
+
+// A view of the console's state for the display to show.
+struct ScreenView {
+    int width = 80;
+    int height = 25;
+    std::span<const Cell> cells;  // row-major, width * height
+    int cursor_column = 1;        // the cell where the cursor is shown (1-based;
+    int cursor_row = 1;           // the left column of the bottom row during a pending wrap)
+    bool cursor_visible = false;
+    const Cell& at(int column, int row) const {
+        return cells[static_cast<std::size_t>((row - 1) * width + (column - 1))];
+    }
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Called once by the console's initialise.
+    virtual DisplayFacts facts() = 0;
+    // The grid as it stands just before it scrolls up one line (the top row
+    // is about to be lost). The display shows this state, then the scroll.
+    virtual void before_scroll(const ScreenView& screen) = 0;
+    // The end of a console operation: show the grid, the cursor and its
+    // visibility. At most one write to the device per call.
+    virtual void present(const ScreenView& screen) = 0;
+    // The program's very last step, after everything else was written: leave
+    // the device as it was found (cursor on the console's cursor cell and
+    // visible, colours reset, one line end), or write the final transcript.
+    virtual void close(const ScreenView& screen) = 0;
+};
+
+}  // namespace xtaldiv

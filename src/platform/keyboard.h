@@ -1,0 +1,36 @@
+// The keyboard stand-in: 16-bit key codes (character code in the low byte,
+// PC scan code in the high byte). Three implementations: TerminalKeyboard
+// (raw mode, escape-sequence decoder), StreamKeyboard (a pipe), and
+// ScriptedKeyboard (tests).
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace xtaldiv {
+
+using KeyCode = std::uint16_t;
+
+namespace keys {
+inline constexpr KeyCode enter = 0x1C0D;
+inline constexpr KeyCode backspace = 0x0E08;
+inline constexpr KeyCode escape = 0x011B;
+inline constexpr KeyCode left_arrow = 0x4B00;
+}  // namespace keys
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // True when a keystroke is waiting; does not remove it, never blocks.
+    virtual bool key_waiting() = 0;
+    // Takes the waiting keystroke; only called when key_waiting() is true.
+    virtual KeyCode take_key() = 0;
+    // True when no keystroke will ever come again (end of a pipe or script).
+    virtual bool input_ended() = 0;
+    // Blocks until a keystroke may be waiting, the input has ended, or
+    // `wake` is set (a break request). No CPU is used while blocked.
+    virtual void wait(const std::atomic<bool>& wake) = 0;
+    // Discards every keystroke that is waiting (type-ahead), in the device too.
+    virtual void discard_waiting() = 0;
+};
+
+}  // namespace xtaldiv
