@@ -1,1 +1,71 @@
-// being written
+#include "divisor_table/divisor_loop.h"
+
+#include "divisor_table/divisor_constants.h"
+#include "frame/ending.h"
+
+namespace xtaldiv {
+
+namespace dt = divisor_table;
+
+void DivisorLoop::run() {
+    io_.clear_screen();
+    for (;;) cycle();
+}
+
+Comparison DivisorLoop::compare_single(std::uint32_t a, std::uint32_t b, ProgramPosition position) {
+    const Comparison result = Arithmetic::compare(Arithmetic::load_single(a), Arithmetic::load_single(b));
+    check_point(arithmetic_, position);
+    return result;
+}
+
+void DivisorLoop::cycle() {
+    Arithmetic& a = arithmetic_;
+    io_.set_foreground(dt::normal_colour, ProgramPosition::prompt_colour);
+
+    // Input, stored as a Single.
+    vars_.crystal_mhz = a.store_single(io_.read_frequency());
+    check_point(a, ProgramPosition::store_crystal);
+
+    // End test: a frequency below min_crystal_mhz ends the program; equality goes on.
+    if (compare_single(dt::min_crystal_mhz, vars_.crystal_mhz, ProgramPosition::end_test) == Comparison::greater) {
+        end_program();
+    }
+
+    // Divisor range: both conversions, then one check point.
+    const Extended crystal = Arithmetic::load_single(vars_.crystal_mhz);
+    const Extended margin = Arithmetic::load_int16(dt::divisor_margin);
+    vars_.last_divisor =
+        a.store_int16(a.subtract(a.divide(crystal, Arithmetic::load_single(dt::divided_high_mhz)), margin));
+    vars_.divisor = a.store_int16(a.add(a.divide(crystal, Arithmetic::load_single(dt::divided_low_mhz)), margin));
+    check_point(a, ProgramPosition::divisor_range);
+
+    while (vars_.divisor >= vars_.last_divisor) {
+        const Extended divisor = Arithmetic::load_int16(vars_.divisor);
+        vars_.output_mhz =
+            a.store_single(a.divide(a.divide(crystal, divisor), Arithmetic::load_int16(dt::fixed_divide)));
+        check_point(a, ProgramPosition::output_value);
+
+        const bool in_band =
+            compare_single(dt::band_low_mhz, vars_.output_mhz, ProgramPosition::band_low_test) != Comparison::greater &&
+            compare_single(dt::band_high_mhz, vars_.output_mhz, ProgramPosition::band_high_test) != Comparison::less;
+        if (in_band) {
+            const bool highlighted =
+                compare_single(vars_.output_mhz, dt::target_low_mhz, ProgramPosition::target_low_test) ==
+                    Comparison::greater &&
+                compare_single(vars_.output_mhz, dt::target_high_mhz, ProgramPosition::target_high_test) ==
+                    Comparison::less;
+            io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, ProgramPosition::colour);
+            const Extended output_khz =
+                a.multiply(Arithmetic::load_single(vars_.output_mhz), Arithmetic::load_int16(dt::khz_per_mhz));
+            io_.print_table_line(divisor, output_khz);
+            check_point(a, ProgramPosition::table_line);
+        }
+
+        // The 16-bit decrement.
+        if (vars_.divisor == INT16_MIN) raise_error(6, ProgramPosition::divisor_decrement);
+        vars_.divisor = static_cast<std::int16_t>(vars_.divisor - 1);
+    }
+    io_.end_line();
+}
+
+}  // namespace xtaldiv

@@ -1,0 +1,40 @@
+// DivisorLoop: the program's own logic. Clears the screen once, then for
+// ever: ask for a crystal frequency, work out the divisor range, print one
+// line for each divisor whose frequency (divided by 2) lies in the band,
+// bright when inside the target range, and end with one line end.
+// Never returns: the ways out are the exceptions of frame/ending.h.
+#pragma once
+#include <cstdint>
+
+#include "divisor_table/real/arithmetic.h"
+#include "divisor_table/table_io.h"
+
+namespace xtaldiv {
+
+// The program's four variables; all zero when the loop starts.
+struct LoopVariables {
+    std::uint32_t crystal_mhz = 0;  // Single bits
+    std::int16_t divisor = 0;
+    std::int16_t last_divisor = 0;
+    std::uint32_t output_mhz = 0;  // Single bits
+};
+
+class DivisorLoop {
+public:
+    DivisorLoop(TableIo& io, Arithmetic& arithmetic, LoopVariables& variables)
+        : io_(io), arithmetic_(arithmetic), vars_(variables) {}
+
+    [[noreturn]] void run();
+
+private:
+    // One cycle after the screen is cleared: input, range, table, line end.
+    void cycle();
+    // Compare a Single constant with a Single variable, then a check point.
+    Comparison compare_single(std::uint32_t a, std::uint32_t b, ProgramPosition position);
+
+    TableIo& io_;
+    Arithmetic& arithmetic_;
+    LoopVariables& vars_;
+};
+
+}  // namespace xtaldiv

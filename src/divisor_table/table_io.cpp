@@ -1,0 +1,31 @@
+#include "divisor_table/table_io.h"
+
+#include "divisor_table/divisor_constants.h"
+
+namespace xtaldiv {
+
+void ConsoleTableIo::clear_screen() { console_.clear_window(); }
+
+void ConsoleTableIo::set_foreground(int colour, ProgramPosition position) {
+    console_.set_colour(colour, std::nullopt, std::nullopt, position);
+}
+
+Extended ConsoleTableIo::read_frequency() {
+    input_.read_entry_line(PromptedEntry{divisor_table::prompt_text, false, false});
+    return input_.read_real_item();
+}
+
+void ConsoleTableIo::print_table_line(Extended divisor, Extended output_khz) {
+    console_.move_to_column(divisor_table::table_column);
+    TemplateStatement statement(arithmetic_);
+    statement.begin_template(divisor_table::line_template);
+    for (const Extended& value : {divisor, output_khz}) {
+        const std::string item = statement.format_number_item(value, ProgramPosition::table_line);
+        print_item_text(console_, break_request_, keyboard_, item);
+    }
+    console_.new_line();
+}
+
+void ConsoleTableIo::end_line() { console_.new_line(); }
+
+}  // namespace xtaldiv

@@ -1,0 +1,49 @@
+// What the divisor loop needs of the screen and the keyboard, as one small
+// interface: the production ConsoleTableIo joins the console, the numeric
+// input statement and the formatted output; tests record the calls.
+#pragma once
+#include "console/console.h"
+#include "console/formatted_output.h"
+#include "divisor_table/real/arithmetic.h"
+#include "frame/ending.h"
+#include "input/numeric_input.h"
+#include "platform/keyboard.h"
+
+namespace xtaldiv {
+
+class TableIo {
+public:
+    virtual ~TableIo() = default;
+    virtual void clear_screen() = 0;
+    virtual void set_foreground(int colour, ProgramPosition position) = 0;
+    // The input statement: prompt, line entry, the first item as a real.
+    virtual Extended read_frequency() = 0;
+    // One formatted output statement: column 40, line_template with the two
+    // values, then the line end.
+    virtual void print_table_line(Extended divisor, Extended output_khz) = 0;
+    // The statement with no items: only its line end.
+    virtual void end_line() = 0;
+};
+
+class ConsoleTableIo final : public TableIo {
+public:
+    ConsoleTableIo(Console& console, NumericInput& input, Arithmetic& arithmetic, BreakRequest& break_request,
+                   Keyboard& keyboard)
+        : console_(console), input_(input), arithmetic_(arithmetic), break_request_(break_request),
+          keyboard_(keyboard) {}
+
+    void clear_screen() override;
+    void set_foreground(int colour, ProgramPosition position) override;
+    Extended read_frequency() override;
+    void print_table_line(Extended divisor, Extended output_khz) override;
+    void end_line() override;
+
+private:
+    Console& console_;
+    NumericInput& input_;
+    Arithmetic& arithmetic_;
+    BreakRequest& break_request_;
+    Keyboard& keyboard_;
+};
+
+}  // namespace xtaldiv
