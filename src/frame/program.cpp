@@ -1,0 +1,82 @@
+#include "frame/program.h"
+
+#include <exception>
+
+#include "divisor_table/divisor_loop.h"
+#include "divisor_table/table_io.h"
+#include "input/numeric_input.h"
+
+namespace xtaldiv {
+
+std::string error_report_text(unsigned number, unsigned position) {
+    std::string text = "Error " + std::to_string(number);
+    if (position != 0) text += " at pgm-ctr: " + std::to_string(position);
+    return text;
+}
+
+namespace {
+
+// The raise of a run-time error, completed: the arithmetic reset, a pending
+// fault reported instead of the raised number, 0 taken as 5; the display
+// restored, light grey, the report on a new line.
+void report_error(Console& console, Arithmetic& arithmetic, const RunTimeError& error) {
+    arithmetic.reset();
+    unsigned number = arithmetic.take_fault();
+    if (number == 0) number = error.number;
+    number &= 0xFF;
+    if (number == 0) number = 5;
+    console.restore_display();
+    console.set_attribute(7);
+    console.new_line();
+    console.write_text(error_report_text(number, error.position));
+}
+
+// start_program: test_break, the variables zeroed, the arithmetic reset. The
+// timer and speaker reset has no meaning on a terminal.
+void start_program(BreakRequest& break_request, Keyboard& keyboard, LoopVariables& variables,
+                   Arithmetic& arithmetic) {
+    test_break(break_request, keyboard);
+    variables = LoopVariables{};
+    arithmetic.reset();
+}
+
+}  // namespace
+
+int run_program(Display& display, Keyboard& keyboard, BreakRequest& break_request, const MachineProfile& profile,
+                std::string* failure) {
+    Console console(display);
+    Arithmetic arithmetic(profile.coprocessor);
+    int exit_code = exit_normal;
+    try {
+        console.initialise();
+        break_request.clear();
+        LoopVariables variables;
+        NumericInput input(console, keyboard, break_request, arithmetic, profile.enhanced_keyboard);
+        ConsoleTableIo io(console, input, arithmetic, break_request, keyboard);
+        DivisorLoop loop(io, arithmetic, variables);
+        try {
+            start_program(break_request, keyboard, variables, arithmetic);
+            loop.run();
+        } catch (const RunTimeError& error) {
+            report_error(console, arithmetic, error);
+        }
+        // end_program: nothing written; the display restored.
+        console.restore_display();
+    } catch (const NormalEnd&) {
+        console.restore_display();
+    } catch (const std::exception& e) {
+        exit_code = exit_internal_failure;
+        if (failure) *failure = e.what();
+    } catch (...) {
+        exit_code = exit_internal_failure;
+        if (failure) *failure = "unknown failure";
+    }
+    try {
+        console.close();
+    } catch (...) {
+        exit_code = exit_internal_failure;
+    }
+    return exit_code;
+}
+
+}  // namespace xtaldiv

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Whole sessions through a pipe: every NAME.keys of the crystal/ and editor/
+conformance folders is fed to the program's standard input, and standard
+output must equal NAME.expected byte for byte (<POS> stands for any positive
+program position). Runs each session with 87=Y and with 87=N; exit code 0 always.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+
+def expected_pattern(text: bytes) -> "re.Pattern[bytes]":
+    parts = text.split(b"<POS>")
+    return re.compile(b"[1-9][0-9]*".join(re.escape(p) for p in parts) + b"\\Z", re.S)
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--conform")
+    ap.add_argument("--data", required=True)
+    args = ap.parse_args()
+
+    passed = failed = 0
+    shown = 0
+    base = os.path.join(args.data, "conformance")
+    for kind in ("crystal", "editor"):
+        folder = os.path.join(base, kind)
+        names = sorted(f[:-5] for f in os.listdir(folder) if f.endswith(".keys"))
+        for name in names:
+            keys = open(os.path.join(folder, name + ".keys"), "rb").read()
+            want = open(os.path.join(folder, name + ".expected"), "rb").read()
+            pattern = expected_pattern(want)
+            for option in ("Y", "N"):
+                env = {k: v for k, v in os.environ.items() if k != "87"}
+                env["87"] = option
+                try:
+                    run = subprocess.run([args.bin], input=keys, capture_output=True, env=env, timeout=60)
+                    ok = run.returncode == 0 and pattern.match(run.stdout) is not None and run.stderr == b""
+                    got = run.stdout
+                    why = f"exit {run.returncode}" if run.returncode else ""
+                except subprocess.TimeoutExpired:
+                    ok, got, why = False, b"", "timeout"
+                if ok:
+                    passed += 1
+                else:
+                    failed += 1
+                    if shown < 5:
+                        shown += 1
+                        print(f"FAIL {kind}/{name} 87={option} {why}")
+                        gl, wl = got.split(b"\n"), want.split(b"\n")
+                        for i in range(max(len(gl), len(wl))):
+                            g = gl[i] if i < len(gl) else b"<none>"
+                            w = wl[i] if i < len(wl) else b"<none>"
+                            if g != w and not re.fullmatch(expected_pattern(w).pattern[:-2], g):
+                                print(f"  line {i + 1}\n    want {w!r}\n    got  {g!r}")
+                                break
+    print(f"sessions: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every test of the project, in three builds:
+#  1. build/         warnings as errors; unit tests, conformance and end-to-end tests (ctest);
+#  2. build-asan/    the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#  3. build-fuzz/    the libFuzzer targets (clang), each run for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXTALDIV_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DXTALDIV_WERROR=ON -DXTALDIV_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  XTALDIV_DIFF_SCALE=0.1 ctest --test-dir build-asan --output-on-failure -j "$jobs" -R '^[A-Za-z]' -E '^e2e\.'
+
+if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXTALDIV_TESTS=OFF \
+    -DXTALDIV_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  bash fuzz/run.sh build-fuzz
+fi
