@@ -1,1 +1,221 @@
-// being written
+#include "console/console.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace xtaldiv {
+
+namespace {
+constexpr std::uint8_t space = 32;
+constexpr int error_argument = 5;
+}  // namespace
+
+Console::Console(Display& display)
+    : display_(display), cells_(static_cast<std::size_t>(width_ * height_), Cell{space, attribute_}) {}
+
+void Console::initialise() {
+    const DisplayFacts facts = display_.facts();
+    width_ = facts.columns == 40 ? 40 : 80;
+    height_ = facts.rows > 0 ? facts.rows : 25;
+    // What was on the screen before is not known; the program's first
+    // clear replaces it.
+    cells_.assign(static_cast<std::size_t>(width_ * height_), Cell{space, 7});
+    column_ = std::clamp(facts.cursor_column, 1, width_);
+    row_ = std::clamp(facts.cursor_row, 1, height_);
+    pending_wrap_ = false;
+    attribute_ = 7;
+    hidden_ = true;
+    present();
+}
+
+Cell& Console::at(int column, int row) {
+    return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
+}
+
+const Cell& Console::cell(int column, int row) const {
+    return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
+}
+
+ScreenView Console::view() const {
+    ScreenView view;
+    view.width = width_;
+    view.height = height_;
+    view.cells = cells_;
+    // During a pending wrap column_ already holds the left column and row_
+    // the bottom row: that is where the cursor is shown.
+    view.cursor_column = column_;
+    view.cursor_row = row_;
+    view.cursor_visible = !hidden_;
+    return view;
+}
+
+void Console::present() { display_.present(view()); }
+
+// Rows 2..height move up; the new bottom row is blank in the attribute in
+// force now; the cursor goes to the left column of the bottom row.
+void Console::scroll_up() {
+    display_.before_scroll(view());
+    const auto row_cells = static_cast<std::ptrdiff_t>(width_);
+    std::copy(cells_.begin() + row_cells, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - row_cells, cells_.end(), Cell{space, attribute_});
+    column_ = 1;
+    row_ = height_;
+}
+
+void Console::resolve_pending_wrap() {
+    if (!pending_wrap_) return;
+    pending_wrap_ = false;
+    scroll_up();
+}
+
+void Console::home() {
+    column_ = 1;
+    row_ = 1;
+    pending_wrap_ = false;
+}
+
+void Console::put(std::uint8_t code, bool more_follow) {
+    at(column_, row_) = Cell{code, attribute_};
+    if (++column_ <= width_) return;
+    if (row_ < height_) {
+        ++row_;
+        column_ = 1;
+    } else if (more_follow) {
+        scroll_up();
+    } else {
+        pending_wrap_ = true;
+        column_ = 1;
+    }
+}
+
+void Console::write_copies(std::uint8_t code, int count) {
+    if (count <= 0) return;
+    resolve_pending_wrap();
+    for (int i = 1; i <= count; ++i) put(code, i < count);
+}
+
+void Console::line_end() {
+    resolve_pending_wrap();
+    column_ = 1;
+    if (row_ < height_) {
+        ++row_;
+    } else {
+        scroll_up();
+    }
+}
+
+void Console::clear_window(int area) {
+    switch (area) {
+        case -1:
+        case 0:
+        case 2:
+            std::fill(cells_.begin(), cells_.end(), Cell{space, attribute_});
+            home();
+            break;
+        case 1:
+            home();
+            break;
+        case 3:
+            std::fill(cells_.end() - width_, cells_.end(), Cell{space, attribute_});
+            break;
+        default:
+            break;
+    }
+    present();
+}
+
+void Console::set_colour(std::optional<int> foreground, std::optional<int> background,
+                         std::optional<int> border, ProgramPosition position) {
+    const auto out_of_range = [&] {
+        present();
+        raise_error(error_argument, position);
+    };
+    if (foreground) {
+        const auto f = static_cast<std::uint16_t>(*foreground);
+        if (f > 31) out_of_range();
+        attribute_ = static_cast<TextAttribute>((f & 0x0F) | (f >= 16 ? 0x80 : 0) | (attribute_ & 0x70));
+    }
+    if (background) {
+        const auto b = static_cast<std::uint16_t>(*background);
+        if (b > 15) out_of_range();
+        attribute_ = static_cast<TextAttribute>((attribute_ & 0x8F) | ((b & 0x07) << 4));
+    }
+    if (border) {
+        const auto c = static_cast<std::uint16_t>(*border);
+        if (c > 15) out_of_range();
+        border_ = c;
+    }
+    present();
+}
+
+void Console::write_text(std::string_view text) {
+    if (!text.empty()) {
+        resolve_pending_wrap();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            put(static_cast<std::uint8_t>(text[i]), i + 1 < text.size());
+        }
+    }
+    present();
+}
+
+void Console::write_repeated(std::uint8_t code, int count) {
+    write_copies(code, count);
+    present();
+}
+
+void Console::new_line() {
+    line_end();
+    present();
+}
+
+void Console::move_to_column(int n) {
+    resolve_pending_wrap();
+    int t = n - 1;
+    if (t < 0 || t > 255) t = 0;
+    const int target = t % width_ + 1;
+    if (target < column_) line_end();
+    write_copies(space, target - column_);
+    present();
+}
+
+void Console::ensure_room(int length) {
+    // During a pending wrap column() is 0, so only a text longer than a
+    // whole line would qualify, and such a text is never moved.
+    if (column() + length - 1 > width_ && length <= width_) line_end();
+    present();
+}
+
+void Console::step_back() {
+    if (pending_wrap_) {
+        pending_wrap_ = false;
+        column_ = width_;
+        row_ = height_;
+    } else if (column_ > 1) {
+        --column_;
+    } else if (row_ > 1) {
+        column_ = width_;
+        --row_;
+    }
+    present();
+}
+
+void Console::show_cursor() {
+    hidden_ = false;
+    present();
+}
+
+void Console::hide_cursor() {
+    hidden_ = true;
+    present();
+}
+
+void Console::restore_display() {
+    // A terminal has one cursor shape and no mode to set back: what is left
+    // is a visible cursor on the cursor cell.
+    hidden_ = false;
+    present();
+}
+
+void Console::close() { display_.close(view()); }
+
+}  // namespace xtaldiv

@@ -2,7 +2,9 @@
 // cursor (counted from 1; column 0 while a wrap is pending), wrapping and
 // scrolling inside the window (the whole screen), clearing and colour.
 // No byte has a control meaning; line ends come only from new_line.
-// The grid is shown through a Display after every operation.
+// The grid is shown through a Display: before every scroll the display gets
+// the grid about to scroll, and every public operation ends with exactly one
+// present.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -20,23 +22,34 @@ class Console {
 public:
     explicit Console(Display& display);
 
-    // Learns geometry and cursor from the display, window = whole screen,
-    // attribute 7, no pending wrap, cursor hidden.
+    // Learns geometry and cursor from the display: width 40 for a 40-column
+    // mode, else 80; height the reported rows (0 -> 25). Window = whole
+    // screen, attribute 7, no pending wrap, cursor hidden.
     void initialise();
 
     // Area codes -1 (none) / 0 / 2: all blank, cursor top-left; 1: cursor
     // top-left only; 3: last row blank, cursor stays; others: nothing.
     void clear_window(int area = -1);
-    // Parts applied in the order foreground, background, border; a part out
-    // of range raises run-time error 5 at `position` (earlier parts stay).
+    // Parts applied in the order foreground (0..31, 16+ blinks), background
+    // (0..15, taken mod 8), border (0..15); each is read as unsigned 16-bit.
+    // A part out of range raises run-time error 5 at `position` (earlier
+    // parts stay applied).
     void set_colour(std::optional<int> foreground, std::optional<int> background,
                     std::optional<int> border, ProgramPosition position);
-    // Text is bytes (CP437); every byte is a glyph.
+    // Text is bytes (CP437); every byte is a glyph. A text ending in the
+    // bottom-right cell sets the pending wrap instead of scrolling.
     void write_text(std::string_view text);
+    // `count` copies of one code, as write_text; count <= 0 does nothing.
     void write_repeated(std::uint8_t code, int count);
     void new_line();
+    // Spaces up to column ((n - 1) mod width) + 1 (n outside 1..256 counts
+    // as 1), after a new line when the target is left of the cursor. A
+    // pending wrap is resolved first.
     void move_to_column(int n);
+    // A new line when `length` characters would pass the right column but
+    // fit on one line.
     void ensure_room(int length);
+    // One cell back, to the row above from the left column; no cell changes.
     void step_back();
     void show_cursor();
     void hide_cursor();
@@ -49,6 +62,7 @@ public:
     int row() const { return row_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    bool wrap_pending() const { return pending_wrap_; }
     TextAttribute attribute() const { return attribute_; }
     void set_attribute(TextAttribute attribute) { attribute_ = attribute; }
     bool cursor_hidden() const { return hidden_; }
@@ -58,9 +72,13 @@ public:
     ScreenView view() const;
 
 private:
+    Cell& at(int column, int row);
     void scroll_up();
     void put(std::uint8_t code, bool more_follow);
     void resolve_pending_wrap();
+    void home();
+    void write_copies(std::uint8_t code, int count);
+    void line_end();
     void present();
 
     Display& display_;

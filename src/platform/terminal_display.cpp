@@ -1,0 +1,153 @@
+// Escape sequences written (ECMA-48 / xterm):
+//   ESC [ row ; col H        CUP: cursor to a cell, both counted from 1
+//   ESC [ 0 ; fg ; bg m      SGR: colours of the cells that follow, always
+//   ESC [ 0 ; fg ; bg ; 5 m  explicit: fg 30-37 / 90-97, bg 40-47, 5 blink
+//   ESC [ 0 m                SGR reset (at close)
+//   ESC [ ? 25 h / l         DECTCEM: cursor shown / hidden
+//   ESC [ ? 7 l / h          DECAWM: autowrap off (first present) / on (close)
+//   LF                       on the bottom row: scroll up one line
+//   CR LF                    at close: the shell's prompt on a fresh line
+#include "platform/terminal_display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/cp437.h"
+
+namespace xtaldiv {
+
+namespace {
+
+constexpr std::string_view autowrap_off = "\x1b[?7l";
+constexpr std::string_view autowrap_on = "\x1b[?7h";
+constexpr std::string_view cursor_show = "\x1b[?25h";
+constexpr std::string_view cursor_hide = "\x1b[?25l";
+constexpr std::string_view colours_reset = "\x1b[0m";
+
+void append_number(std::string& out, int value) {
+    char digits[12];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+std::optional<TerminalSize> query_terminal_size(int fd) {
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
+    return TerminalSize{ws.ws_col, ws.ws_row};
+}
+
+TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback) : out_(fd) {
+    std::optional<TerminalSize> size = query_terminal_size(fd);
+    if (!size && fallback && fallback->columns > 0 && fallback->rows > 0) size = fallback;
+    size_ = size.value_or(TerminalSize{80, 25});
+}
+
+DisplayFacts TerminalDisplay::facts() {
+    return DisplayFacts{size_.columns >= 80 ? 80 : 40, size_.rows, 1, 1};
+}
+
+void TerminalDisplay::begin(const ScreenView& screen) {
+    if (!started_) {
+        started_ = true;
+        buffer_ += autowrap_off;
+    }
+    if (shown_width_ != screen.width || shown_.size() != screen.cells.size()) {
+        shown_.assign(screen.cells.size(), Shown{});
+        shown_width_ = screen.width;
+    }
+}
+
+void TerminalDisplay::move_cursor(int column, int row) {
+    if (cursor_known_ && cursor_column_ == column && cursor_row_ == row) return;
+    buffer_ += "\x1b[";
+    append_number(buffer_, row);
+    buffer_ += ';';
+    append_number(buffer_, column);
+    buffer_ += 'H';
+    cursor_known_ = true;
+    cursor_column_ = column;
+    cursor_row_ = row;
+}
+
+void TerminalDisplay::set_attribute(std::uint8_t attr) {
+    if (attribute_ == attr) return;
+    attribute_ = attr;
+    const int foreground = attr & 0x0F;
+    const int background = (attr >> 4) & 0x07;
+    buffer_ += "\x1b[0;";
+    append_number(buffer_, foreground < 8 ? 30 + foreground : 90 + foreground - 8);
+    buffer_ += ';';
+    append_number(buffer_, 40 + background);
+    if (attr & 0x80) buffer_ += ";5";
+    buffer_ += 'm';
+}
+
+void TerminalDisplay::draw_changes(const ScreenView& screen) {
+    const int columns = std::min(screen.width, size_.columns);
+    for (int row = 1; row <= screen.height; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const Cell& cell = screen.at(column, row);
+            Shown& shown = shown_[static_cast<std::size_t>((row - 1) * screen.width + (column - 1))];
+            if (shown.known && shown.cell == cell) continue;
+            move_cursor(column, row);
+            set_attribute(cell.attr);
+            buffer_ += cp437_to_utf8(cell.code);
+            shown = Shown{cell, true};
+            // Autowrap is off: the cursor stays in the last column, where
+            // terminals differ in what they remember; count it as unknown.
+            if (column < size_.columns) {
+                ++cursor_column_;
+            } else {
+                cursor_known_ = false;
+            }
+        }
+    }
+}
+
+void TerminalDisplay::flush() {
+    attribute_.reset();
+    if (buffer_.empty()) return;
+    out_.write(buffer_);
+    buffer_.clear();
+}
+
+void TerminalDisplay::before_scroll(const ScreenView& screen) {
+    begin(screen);
+    draw_changes(screen);
+    move_cursor(1, screen.height);
+    buffer_ += '\n';
+    const auto row_cells = static_cast<std::ptrdiff_t>(screen.width);
+    std::copy(shown_.begin() + row_cells, shown_.end(), shown_.begin());
+    std::fill(shown_.end() - row_cells, shown_.end(), Shown{});
+}
+
+void TerminalDisplay::present(const ScreenView& screen) {
+    begin(screen);
+    draw_changes(screen);
+    move_cursor(std::min(screen.cursor_column, size_.columns), screen.cursor_row);
+    if (cursor_visible_ != screen.cursor_visible) {
+        cursor_visible_ = screen.cursor_visible;
+        buffer_ += screen.cursor_visible ? cursor_show : cursor_hide;
+    }
+    flush();
+}
+
+void TerminalDisplay::close(const ScreenView& screen) {
+    begin(screen);
+    draw_changes(screen);
+    buffer_ += colours_reset;
+    cursor_known_ = false;
+    move_cursor(std::min(screen.cursor_column, size_.columns), screen.cursor_row);
+    buffer_ += cursor_show;
+    buffer_ += autowrap_on;
+    buffer_ += "\r\n";
+    cursor_visible_ = true;
+    flush();
+}
+
+}  // namespace xtaldiv

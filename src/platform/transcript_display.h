@@ -1,0 +1,49 @@
+// The display used when standard output is not a terminal: nothing is
+// drawn; the grid's text is written as UTF-8 lines instead. A row that
+// scrolls off the top is written when it scrolls; at the end, rows 1 to the
+// cursor's row. Trailing blanks (codes 32 and 0) are removed, every row ends
+// with '\n', colours are not shown. The grid is 80 x 25.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace xtaldiv {
+
+// Writes whole buffers to a file descriptor: retries after EINTR and partial
+// writes, waits while a non-blocking descriptor is full, and stops writing
+// for good, silently, once the reader has gone (EPIPE) or a write fails.
+// SIGPIPE is not this class's business: the program ignores it.
+class FdWriter {
+public:
+    explicit FdWriter(int fd) : fd_(fd) {}
+    void write(std::string_view bytes);
+    bool failed() const { return failed_; }
+
+private:
+    int fd_;
+    bool failed_ = false;
+};
+
+// One row of a screen as a transcript line: UTF-8, trailing blanks removed,
+// '\n' appended.
+std::string transcript_line(const ScreenView& screen, int row);
+
+class TranscriptDisplay final : public Display {
+public:
+    explicit TranscriptDisplay(int fd) : out_(fd) {}
+
+    DisplayFacts facts() override { return DisplayFacts{80, 0, 1, 1}; }
+    void before_scroll(const ScreenView& screen) override;
+    void present(const ScreenView& screen) override;
+    void close(const ScreenView& screen) override;
+
+private:
+    void flush();
+
+    FdWriter out_;
+    std::string pending_;  // rows scrolled off since the last present
+};
+
+}  // namespace xtaldiv
