@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Conformance samples through the conformance tool: every request of the
+real/, arith/ and using/ folders is answered with 87=Y and with 87=N, and each
+answer must be one of the accepted answers on the same line of KIND.accept
+(alternatives separated by " | ", a lone "?" allows anything).
+Prints a summary per kind and path, the first mismatches, and
+"N passed, N failed"; exits non-zero on any mismatch.
+"""
+import argparse
+import os
+import subprocess
+import sys
+from collections import Counter
+
+KINDS = ("real", "arith", "using")
+SHOWN_MISMATCHES = 10
+
+
+def accepted(answer: str, accept: str) -> bool:
+    return accept == "?" or answer in accept.split(" | ")
+
+
+def read_lines(path: str) -> "list[bytes]":
+    with open(path, "rb") as f:
+        return f.read().split(b"\n")[:-1] if os.path.getsize(path) else []
+
+
+def run_tool(tool: str, requests: "list[bytes]", option: str) -> "list[bytes]":
+    env = {k: v for k, v in os.environ.items() if k != "87"}
+    env["87"] = option
+    run = subprocess.run([tool], input=b"".join(r + b"\n" for r in requests),
+                         capture_output=True, env=env, timeout=600)
+    if run.returncode != 0:
+        print(f"  tool exited with {run.returncode}: {run.stderr.decode(errors='replace')[-400:]}")
+    return run.stdout.split(b"\n")[:-1] if run.stdout else []
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin")
+    ap.add_argument("--conform", required=True)
+    ap.add_argument("--data", required=True)
+    args = ap.parse_args()
+
+    passed = failed = 0
+    mismatches = []
+    for kind in KINDS:
+        folder = os.path.join(args.data, "conformance", kind)
+        requests = read_lines(os.path.join(folder, kind + ".requests"))
+        accepts = read_lines(os.path.join(folder, kind + ".accept"))
+        if len(requests) != len(accepts):
+            print(f"{kind}: {len(requests)} requests but {len(accepts)} accepted answers")
+            failed += 1
+            continue
+        for option in ("Y", "N"):
+            answers = run_tool(args.conform, requests, option)
+            good = Counter()
+            bad = Counter()
+            for i, (request, accept) in enumerate(zip(requests, accepts)):
+                word = request.split(b" ", 1)[0].decode(errors="replace")
+                answer = answers[i].decode("latin-1") if i < len(answers) else "(no answer)"
+                if accepted(answer, accept.decode("latin-1")):
+                    good[word] += 1
+                else:
+                    bad[word] += 1
+                    mismatches.append((kind, option, i + 1, request.decode("latin-1"),
+                                       answer, accept.decode("latin-1")))
+            for word in sorted(set(good) | set(bad)):
+                print(f"{kind:5} 87={option} {word:6} {good[word]:5} passed {bad[word]:5} failed")
+            passed += sum(good.values())
+            failed += sum(bad.values())
+
+    for kind, option, line, request, answer, accept in mismatches[:SHOWN_MISMATCHES]:
+        print(f"MISMATCH {kind} 87={option} line {line}: {request}\n"
+              f"    answer:   {answer}\n    accepted: {accept}")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
