@@ -1,51 +1,35 @@
 // Formatted line output: a template whose special characters mark numeric
 // fields; each value fills the next field, the literal text around fields is
 // printed with it. Item texts are built whole, then printed.
+//
+// A statement: begin_template; per value format_number_item, then at once
+// print_item_text. Nothing of a statement survives into the next one.
 #pragma once
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/decimal_digits.h"
+#include "console/template_field.h"
+#include "console/template_layout.h"
 #include "divisor_table/real/arithmetic.h"
 #include "frame/ending.h"
 #include "platform/keyboard.h"
 
 namespace xtaldiv {
 
-inline constexpr int converted_digits = 18;
-
-struct DecimalDigits {
-    std::array<char, converted_digits> digits{};  // '0'..'9'
-    int exponent = 1;                             // X: value = 0.d1d2... * 10^X
-    bool negative = false;
-};
-
-// Runs with every exception masked; records no fault.
-DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value);
-
-struct NumericField {
-    enum class TrailingSign { none, plus, minus };
-    int field_width = 0;
-    int integer_positions = 0;
-    int decimal_places = 0;
-    int exponent_digits = 0;
-    bool leading_plus = false;
-    TrailingSign trailing_sign = TrailingSign::none;
-    bool asterisk_fill = false;
-    bool currency = false;
-    bool grouping = false;
-    bool decimal_point = false;
-};
-
 // One formatted output statement's template and position.
 class TemplateStatement {
 public:
     explicit TemplateStatement(Arithmetic& arithmetic) : arithmetic_(arithmetic) {}
 
+    // The template is taken byte for byte; the position goes back to 0.
     void begin_template(std::string_view text);
-    // The item text for one value (CP437 bytes); raises run-time error 5 at
-    // `position` when no field is found from the template position on.
+    // The item text for one value (CP437 bytes): the literal text before the
+    // next field, the field, and the literal text after it up to the next
+    // field or the end of the template (where the position returns to 0).
+    // Raises run-time error 5 at `position` when no field is found from the
+    // template position on.
     std::string format_number_item(Extended value, ProgramPosition position);
     int template_position() const { return position_; }
 

@@ -1,0 +1,39 @@
+// Reading a template: the search for the next numeric field, the field's
+// characters, and the literal text after it. Templates are CP437 bytes.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace xtaldiv {
+
+// The description of one field, collected while its characters are read.
+struct NumericField {
+    enum class TrailingSign { none, plus, minus };
+    int field_width = 0;        // template characters of the field
+    int integer_positions = 0;  // one per "#", two for "**", one for "$$", one per ","
+    int decimal_places = 0;
+    int exponent_digits = 0;    // 0: fixed form; else the number of carets minus 2
+    bool leading_plus = false;
+    TrailingSign trailing_sign = TrailingSign::none;
+    bool asterisk_fill = false;
+    bool currency = false;
+    bool grouping = false;
+    bool decimal_point = false;
+};
+
+struct FieldRead {
+    NumericField field;
+    std::size_t end = 0;  // index of the first template character after the field
+};
+
+// Searches from `from` for the next field, appending the literal text met on
+// the way to `text`. Empty when the template holds no field from there on.
+std::optional<FieldRead> read_field(std::string_view text_template, std::size_t from, std::string& text);
+
+// Appends the literal text from `from` up to the next field or the end of the
+// template; returns the next template position (0 when the end was reached).
+std::size_t append_literal_after(std::string_view text_template, std::size_t from, std::string& text);
+
+}  // namespace xtaldiv

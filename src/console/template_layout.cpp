@@ -1,0 +1,187 @@
+#include "console/template_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace xtaldiv {
+namespace {
+
+using Sign = NumericField::TrailingSign;
+
+// The converted digits after `leading_zeros` zeros, with "0" for every digit
+// beyond the eighteenth.
+class DigitSequence {
+public:
+    DigitSequence(const DecimalDigits& d, int leading_zeros) : d_(d), zeros_(leading_zeros) {}
+    char at(int i) const {
+        const int j = i - zeros_;
+        return j >= 0 && j < converted_digits ? d_.digits[static_cast<std::size_t>(j)] : '0';
+    }
+
+private:
+    const DecimalDigits& d_;
+    int zeros_;
+};
+
+// The first `count` digits, rounded half up on the one digit after them.
+// Returns true when the carry ran out of the first digit: the digits are then
+// "1" followed by `count` zeros (one digit more).
+bool retain_rounded(const DigitSequence& digits, int count, std::string& retained) {
+    retained.clear();
+    for (int i = 0; i < count; ++i) retained += digits.at(i);
+    if (digits.at(count) < '5') return false;
+    for (int i = count - 1; i >= 0; --i) {
+        char& c = retained[static_cast<std::size_t>(i)];
+        if (c != '9') {
+            ++c;
+            return false;
+        }
+        c = '0';
+    }
+    retained.insert(retained.begin(), '1');
+    return true;
+}
+
+std::string grouped(const std::string& integer) {
+    std::string out;
+    const std::size_t n = integer.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += separator_character;
+        out += integer[i];
+    }
+    return out;
+}
+
+int decimal_length(int n) {
+    int length = 1;
+    for (n = std::abs(n); n >= 10; n /= 10) ++length;
+    return length;
+}
+
+// The pieces of a laid-out field, filled in from the right.
+struct Layout {
+    int widened = 0;
+    bool overflow = false;
+    std::string integer;
+    std::string decimals;
+    std::string exponent;
+};
+
+std::string assemble(const NumericField& f, bool negative, const Layout& l) {
+    std::string body;
+    if (negative && f.trailing_sign == Sign::none) {
+        body += '-';
+    } else if (f.leading_plus) {
+        body += '+';
+    }
+    if (f.currency) body += currency_character;
+    body += l.integer;
+    if (f.decimal_point) body += point_character;
+    body += l.decimals;
+    body += l.exponent;
+    if (f.trailing_sign == Sign::plus) body += negative ? '-' : '+';
+    if (f.trailing_sign == Sign::minus) body += negative ? '-' : ' ';
+
+    const int width = f.field_width + l.widened;
+    const int fill = std::max(0, width - static_cast<int>(body.size()));
+    std::string out;
+    if (l.overflow) out += overflow_mark;
+    out.append(static_cast<std::size_t>(fill), f.asterisk_fill ? fill_character : ' ');
+    out += body;
+    return out;
+}
+
+// The exponent form, for a field with carets (switched false) or a fixed-form
+// field whose value has too many digits (switched true). `p` is the number of
+// integer positions left for digits.
+std::string exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool switched, Layout l) {
+    const int c = p;  // digits before the point; the first significant digit leads
+    int e = d.exponent - c;
+    const int count = c + f.decimal_places;
+    std::string retained;
+    if (count > 0 && retain_rounded(DigitSequence(d, 0), count, retained)) {
+        retained.pop_back();  // "1" and zeros: same count, one order higher
+        ++e;
+    }
+    l.integer = retained.substr(0, static_cast<std::size_t>(c));
+    if (switched && f.grouping) l.integer = grouped(l.integer);
+    l.decimals = retained.substr(static_cast<std::size_t>(c));
+
+    int n = f.exponent_digits;
+    if (switched) {
+        const int spread = std::abs(d.exponent - p);
+        n = spread <= 99 ? 2 : spread <= 999 ? 3 : 4;
+        l.widened += n + 2;
+    }
+    while (decimal_length(e) > n) {
+        ++n;
+        ++l.widened;
+        l.overflow = true;
+    }
+    const std::string magnitude = std::to_string(std::abs(e));
+    l.exponent = std::string("E") + (e < 0 ? '-' : '+') + std::string(static_cast<std::size_t>(n) - magnitude.size(), '0') +
+                 magnitude;
+    return assemble(f, d.negative, l);
+}
+
+std::string fixed_form(const NumericField& f, const DecimalDigits& d) {
+    Layout l;
+    // A minus sign without a sign position of its own takes an integer position.
+    int p = f.integer_positions;
+    if (d.negative && !f.leading_plus && f.trailing_sign == Sign::none) {
+        if (f.integer_positions == 0) {
+            l.widened = 1;
+            l.overflow = true;
+        } else {
+            p = f.integer_positions - 1;
+        }
+    }
+    if (d.exponent > 19 - f.decimal_places) {
+        l.overflow = true;
+        return exponent_form(f, d, p, true, l);
+    }
+
+    // Values below 0.1: zeros in front of the digits, X = 0.
+    const int leading_zeros = d.exponent < 0 ? -d.exponent : 0;
+    int x = d.exponent + leading_zeros;
+    std::string retained;
+    if (retain_rounded(DigitSequence(d, leading_zeros), x + f.decimal_places, retained)) ++x;
+
+    if (x == 0) {
+        l.integer = p >= 1 ? "0" : "";
+    } else {
+        l.integer = retained.substr(0, static_cast<std::size_t>(x));
+        if (f.grouping) l.integer = grouped(l.integer);
+    }
+    const int length = static_cast<int>(l.integer.size());
+    if (length > p) {
+        l.widened += length - p;
+        l.overflow = true;
+    }
+    l.decimals = retained.substr(static_cast<std::size_t>(x));
+    return assemble(f, d.negative, l);
+}
+
+// A field with carets reserves a sign position for every value unless it
+// has a sign of its own.
+std::string caret_form(const NumericField& f, const DecimalDigits& d) {
+    Layout l;
+    int p = f.integer_positions;
+    if (!f.leading_plus && f.trailing_sign == Sign::none) {
+        if (f.integer_positions == 0) {
+            l.widened = 1;
+            l.overflow = true;
+        } else {
+            p = f.integer_positions - 1;
+        }
+    }
+    return exponent_form(f, d, p, false, l);
+}
+
+}  // namespace
+
+std::string lay_out_field(const NumericField& field, const DecimalDigits& digits) {
+    return field.exponent_digits == 0 ? fixed_form(field, digits) : caret_form(field, digits);
+}
+
+}  // namespace xtaldiv
