@@ -64,6 +64,10 @@ const std::vector<EdgeCase> edge_cases = {
     {"1E99999", "407e8000000000000000", 7},
     {"1E65540", "407e8000000000000000", 7},    // X held at 9999
     {"1E-5000", "00000000000000000000", 7},
+    {"1E" + std::string(250, '9'), "407e8000000000000000", 252},   // X held at 9999 all along
+    {"1E-" + std::string(250, '9'), "00000000000000000000", 253},
+    {"." + std::string(240, '0') + "1E241", "3fff8000000000000000", 246},  // E = -240
+    {std::string(200, '9') + "E-200", "3ffeffffffffffffffee", 205},  // (10^18 - 1) / 10^18
     {"-1E-5000", "80000000000000000000", 8},
     {"1E-4932", "0000261247c8f29357f0", 7},    // a denormal, no fault
     {"1E-4933", "fault 6", 7},                 // P = 10^4933 overflows
@@ -119,6 +123,59 @@ TEST_P(TextToRealEdge, UsesNothingBeyondTheAvailableLength) {
         EXPECT_LE(in_place.used, static_cast<int>(length));
         EXPECT_EQ(to_hex(in_place.value), to_hex(expected.value));
     }
+}
+
+std::string in_base(unsigned value, unsigned base) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789ABCDEF"[value % base]);
+        value /= base;
+    } while (value != 0);
+    return digits;
+}
+
+// Every 16-bit value in each base, read as a signed 16-bit integer; one digit
+// more overflows to 0 and is used, the digits after it are not.
+TEST_P(TextToRealEdge, BaseFormEverySixteenBitValue) {
+    struct Base {
+        const char* prefix;
+        unsigned base;
+    };
+    const Base bases[] = {{"&H", 16}, {"&h", 16}, {"&O", 8}, {"&", 8}, {"&q", 8}, {"&B", 2}};
+    Arithmetic arithmetic(GetParam());
+    for (const Base& b : bases) {
+        for (unsigned value = 0; value <= 0xFFFF; ++value) {
+            const std::string text = b.prefix + in_base(value, b.base);
+            const Conversion result = text_to_real(arithmetic, text + "G");
+            const auto expected = static_cast<std::int16_t>(value >= 0x8000 ? static_cast<int>(value) - 0x10000
+                                                                              : static_cast<int>(value));
+            ASSERT_EQ(result.value, Arithmetic::load_int16(expected)) << text;
+            ASSERT_EQ(result.used, static_cast<int>(text.size())) << text;
+            if (value * b.base > 0xFFFF) {
+                const Conversion over = text_to_real(arithmetic, text + "00");
+                ASSERT_EQ(over.value, Extended{}) << text << "00";
+                ASSERT_EQ(over.used, static_cast<int>(text.size()) + 1) << text << "00";
+            }
+        }
+    }
+    EXPECT_EQ(arithmetic.fault_number(), 0);
+}
+
+// Integers are exact, with any exponent that keeps them integral and below 2^64.
+TEST_P(TextToRealEdge, DecimalIntegersAreExact) {
+    Arithmetic arithmetic(GetParam());
+    for (std::uint64_t value = 0; value < 100000; ++value) {
+        const std::string text = std::to_string(value);
+        const Conversion plain = text_to_real(arithmetic, text);
+        ASSERT_EQ(plain.value, Arithmetic::load_uint64(value)) << text;
+        ASSERT_EQ(plain.used, static_cast<int>(text.size())) << text;
+        const Conversion scaled = text_to_real(arithmetic, text + "e12");
+        ASSERT_EQ(scaled.value, Arithmetic::load_uint64(value * 1000000000000ULL)) << text << "e12";
+        ASSERT_EQ(scaled.used, static_cast<int>(text.size()) + 3) << text << "e12";
+        const Conversion negative = text_to_real(arithmetic, "-" + text + ".000");
+        ASSERT_EQ(negative.value, Arithmetic::load_uint64(value).negated()) << "-" << text << ".000";
+    }
+    EXPECT_EQ(arithmetic.fault_number(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, TextToRealEdge,
