@@ -7,7 +7,7 @@
 namespace xtaldiv {
 namespace {
 
-// Reads characters from the front of the text; `position` is the count used.
+// Reads characters from the front of the text; used() counts those taken.
 class Scanner {
 public:
     explicit Scanner(std::string_view text) : text_(text) {}
