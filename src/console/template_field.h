@@ -21,6 +21,7 @@ struct NumericField {
     bool currency = false;
     bool grouping = false;
     bool decimal_point = false;
+    constexpr bool operator==(const NumericField&) const = default;
 };
 
 struct FieldRead {

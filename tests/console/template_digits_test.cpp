@@ -1,0 +1,110 @@
+// to_decimal_digits: worked values, zero and values below the normal range,
+// the extremes of the extended range, the order estimate one too low (the
+// division by 10) and one too high (a leading zero kept), every 16-bit
+// integer, and the masked scope around the conversion; on both paths.
+#include "console/decimal_digits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace xtaldiv {
+namespace {
+
+const char* path_name(ArithmeticPath path) { return path == ArithmeticPath::software ? "software" : "coprocessor"; }
+
+Extended hex(const char* text) { return *extended_from_hex(text); }
+
+std::string digits_of(const DecimalDigits& d) { return std::string(d.digits.begin(), d.digits.end()); }
+
+struct DigitsCase {
+    const char* name;
+    const char* value;  // 20 hex digits
+    const char* digits;
+    int exponent;
+    bool negative;
+};
+
+const std::vector<DigitsCase> digits_cases = {
+    {"divisor 29", "4003e800000000000000", "290000000000000000", 2, false},
+    {"value handed over for divisor 29", "400590a194d400000000", "723155885934829712", 2, false},
+    {"half", "3ffe8000000000000000", "500000000000000000", 0, false},
+    {"nearest to 0.05", "3ffacccccccccccccccd", "500000000000000000", -1, false},
+    {"negative twelve", "c002c000000000000000", "120000000000000000", 2, true},
+    {"positive zero", "00000000000000000000", "000000000000000000", 1, false},
+    {"negative zero", "80000000000000000000", "000000000000000000", 1, false},
+    {"denormal", "00000000000000000001", "000000000000000000", 1, false},
+    {"largest denormal", "00007fffffffffffffff", "000000000000000000", 1, false},
+    {"negative denormal", "80000000000000001724", "000000000000000000", 1, false},
+    {"smallest normal", "00018000000000000000", "336210314311209351", -4931, false},
+    {"tiny normal", "0001a15c600000000000", "423837333448342974", -4931, false},
+    {"tiny negative", "8002ef9352a4d7adf8a3", "125855855255467825", -4930, true},
+    {"huge", "7ffeccdd2d17a3b40133", "952082486505844562", 4932, false},
+    {"ten to the 18: estimate one low, divided by 10", "403ade0b6b3a76400000", "100000000000000000", 19, false},
+    {"just below ten to the 18", "403ade0b6b3a763fff60", "999999999999999990", 18, false},
+    {"ten to the 20", "4041ad78ebc5ac620000", "100000000000000000", 21, false},
+    {"2^-681: estimate one high, leading zero kept", "3d568000000000000000", "099671949510975675", -204, false},
+    {"2^-877: estimate one high, leading zero kept", "3c928000000000000000", "099241610332960957", -263, false},
+    {"nineteen significant digits, rounded", "401d932c05a43f35ba6e", "123456789012345679", 10, false},
+};
+
+class DecimalDigitsTest : public ::testing::TestWithParam<ArithmeticPath> {};
+
+TEST_P(DecimalDigitsTest, KnownValues) {
+    for (const DigitsCase& c : digits_cases) {
+        SCOPED_TRACE(c.name);
+        Arithmetic arithmetic(GetParam());
+        const DecimalDigits d = to_decimal_digits(arithmetic, hex(c.value));
+        EXPECT_EQ(digits_of(d), c.digits);
+        EXPECT_EQ(d.exponent, c.exponent);
+        EXPECT_EQ(d.negative, c.negative);
+        EXPECT_EQ(arithmetic.fault_number(), 0);
+    }
+}
+
+TEST_P(DecimalDigitsTest, EverySixteenBitInteger) {
+    Arithmetic arithmetic(GetParam());
+    for (int n = -32768; n <= 32767; ++n) {
+        const DecimalDigits d = to_decimal_digits(arithmetic, Arithmetic::load_int16(static_cast<std::int16_t>(n)));
+        const std::string magnitude = std::to_string(n < 0 ? -n : n);
+        const std::string expected = magnitude + std::string(converted_digits - magnitude.size(), '0');
+        ASSERT_EQ(digits_of(d), expected) << n;
+        ASSERT_EQ(d.exponent, static_cast<int>(magnitude.size())) << n;
+        ASSERT_EQ(d.negative, n < 0) << n;
+    }
+}
+
+TEST_P(DecimalDigitsTest, ExactPowersOfTen) {
+    // 10^0 .. 10^27 are exact extended values (5^27 < 2^64).
+    Arithmetic arithmetic(GetParam());
+    Extended power = Arithmetic::load_uint64(1);
+    for (int k = 0; k <= 27; ++k) {
+        const DecimalDigits d = to_decimal_digits(arithmetic, power);
+        EXPECT_EQ(digits_of(d), "100000000000000000") << k;
+        EXPECT_EQ(d.exponent, k + 1) << k;
+        power = arithmetic.multiply(power, Arithmetic::load_uint64(10));
+    }
+    EXPECT_EQ(arithmetic.fault_number(), 0);
+}
+
+TEST_P(DecimalDigitsTest, LeavesAPendingFaultAndTheUnmaskedSettings) {
+    Arithmetic arithmetic(GetParam());
+    arithmetic.divide(Arithmetic::load_uint64(1), Extended{});  // fault 11 pending
+    ASSERT_EQ(arithmetic.fault_number(), 11);
+    to_decimal_digits(arithmetic, hex("7ffeccdd2d17a3b40133"));
+    EXPECT_EQ(arithmetic.fault_number(), 11);
+
+    Arithmetic fresh(GetParam());
+    to_decimal_digits(fresh, hex("00018000000000000000"));
+    EXPECT_EQ(fresh.fault_number(), 0);
+    fresh.multiply(hex("7ffe8000000000000000"), hex("7ffe8000000000000000"));
+    EXPECT_EQ(fresh.fault_number(), 6) << "overflow is unmasked again after the conversion";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, DecimalDigitsTest,
+                         ::testing::Values(ArithmeticPath::coprocessor, ArithmeticPath::software),
+                         [](const auto& info) { return std::string(path_name(info.param)); });
+
+}  // namespace
+}  // namespace xtaldiv
