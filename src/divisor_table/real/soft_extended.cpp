@@ -1,1 +1,119 @@
-// placeholder, being written
+// The four operations and FRNDINT in software. Each one settles the special
+// operands first (unsupported formats, NaNs, infinities, zeros), then forms
+// the exact result of the finite operands as a 128-bit value with every lost
+// bit jammed into bit 0, and leaves through round_pack.
+#include "divisor_table/real/soft_extended.h"
+
+#include "divisor_table/real/soft_core.h"
+
+namespace xtaldiv::soft {
+namespace {
+
+Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
+    Unpacked ua = unpack(a);
+    Unpacked ub = unpack(b);
+    if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
+    if (ua.is_nan() || ub.is_nan()) return propagate_nan(a, ua, b, ub, flags);
+    ub.sign = ub.sign != negate_b;
+    if (ua.kind == Kind::infinity) {
+        if (ub.kind == Kind::infinity && ua.sign != ub.sign) return invalid_result(flags);
+        return infinity(ua.sign);
+    }
+    if (ub.kind == Kind::infinity) return infinity(ub.sign);
+    if (ua.kind == Kind::zero && ub.kind == Kind::zero) return zero(ua.sign && ub.sign);
+    // x + 0 is x, normalised (a pseudo-denormal comes back with exponent 1).
+    if (ua.kind == Kind::zero) return round_pack(ub.sign, ub.exp, static_cast<u128>(ub.sig) << 64, flags);
+    if (ub.kind == Kind::zero) return round_pack(ua.sign, ua.exp, static_cast<u128>(ua.sig) << 64, flags);
+
+    const bool a_larger = ua.exp > ub.exp || (ua.exp == ub.exp && ua.sig >= ub.sig);
+    const Unpacked& big = a_larger ? ua : ub;
+    const Unpacked& small = a_larger ? ub : ua;
+    // Both significands at bits 126..63 leave room for the carry and keep 63
+    // guard bits below the larger one.
+    const u128 x_big = static_cast<u128>(big.sig) << 63;
+    const u128 x_small = shift_right_jam(static_cast<u128>(small.sig) << 63, big.exp - small.exp);
+    if (big.sign == small.sign) return round_pack(big.sign, big.exp + 1, x_big + x_small, flags);
+    const u128 difference = x_big - x_small;
+    if (difference == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
+    return round_pack(big.sign, big.exp + 1, difference, flags);
+}
+
+}  // namespace
+
+Extended add(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, false, flags); }
+
+Extended subtract(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, true, flags); }
+
+Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
+    const Unpacked ua = unpack(a);
+    const Unpacked ub = unpack(b);
+    if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
+    if (ua.is_nan() || ub.is_nan()) return propagate_nan(a, ua, b, ub, flags);
+    const bool sign = ua.sign != ub.sign;
+    if (ua.kind == Kind::infinity || ub.kind == Kind::infinity) {
+        if (ua.kind == Kind::zero || ub.kind == Kind::zero) return invalid_result(flags);
+        return infinity(sign);
+    }
+    if (ua.kind == Kind::zero || ub.kind == Kind::zero) return zero(sign);
+    // sig_a * sig_b * 2^(exp_a + exp_b - 2 bias - 126)
+    const u128 product = static_cast<u128>(ua.sig) * ub.sig;
+    return round_pack(sign, ua.exp + ub.exp - Extended::bias + 1, product, flags);
+}
+
+Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
+    const Unpacked ua = unpack(a);
+    const Unpacked ub = unpack(b);
+    if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
+    if (ua.is_nan() || ub.is_nan()) return propagate_nan(a, ua, b, ub, flags);
+    const bool sign = ua.sign != ub.sign;
+    if (ua.kind == Kind::infinity) {
+        if (ub.kind == Kind::infinity) return invalid_result(flags);
+        return infinity(sign);
+    }
+    if (ub.kind == Kind::infinity) return zero(sign);
+    if (ua.kind == Kind::zero) {
+        if (ub.kind == Kind::zero) return invalid_result(flags);
+        return zero(sign);
+    }
+    if (ub.kind == Kind::zero) {
+        flags.divide_by_zero = true;
+        return infinity(sign);
+    }
+    // Two 64-bit quotient digits: the first in [2^63, 2^64) (the dividend is
+    // halved when it is the larger significand), the second from the
+    // remainder; what is left over only says "inexact".
+    const int shift = ua.sig >= ub.sig ? 63 : 64;
+    const u128 numerator = static_cast<u128>(ua.sig) << shift;
+    const auto high = static_cast<std::uint64_t>(numerator / ub.sig);
+    const auto remainder = static_cast<std::uint64_t>(numerator % ub.sig);
+    const u128 low_numerator = static_cast<u128>(remainder) << 64;
+    auto low = static_cast<std::uint64_t>(low_numerator / ub.sig);
+    if (low_numerator % ub.sig != 0) low |= 1;
+    const u128 quotient = (static_cast<u128>(high) << 64) | low;
+    return round_pack(sign, ua.exp - ub.exp + Extended::bias + 63 - shift, quotient, flags);
+}
+
+Extended round_to_integer(Extended a, ExceptionFlags& flags) {
+    const Unpacked ua = unpack(a);
+    switch (ua.kind) {
+        case Kind::unsupported: return invalid_result(flags);
+        case Kind::quiet_nan:
+        case Kind::signalling_nan: return propagate_nan(a, ua, flags);
+        case Kind::infinity:
+        case Kind::zero: return a;
+        case Kind::finite: break;
+    }
+    // Bits below the binary point: 63 - (exp - bias). None left means the
+    // value is integral already.
+    const std::int32_t fraction_bits = 63 - (ua.exp - Extended::bias);
+    if (fraction_bits <= 0) return a;
+    const u128 x = shift_right_jam(static_cast<u128>(ua.sig) << 64, fraction_bits);
+    auto integer = static_cast<std::uint64_t>(x >> 64);
+    const auto rest = static_cast<std::uint64_t>(x);
+    if (rest > integer_bit || (rest == integer_bit && (integer & 1))) ++integer;
+    if (integer == 0) return zero(ua.sign);
+    // An integer below 2^63 fits 64 bits exactly: round_pack only normalises.
+    return round_pack(ua.sign, Extended::bias + 127, static_cast<u128>(integer), flags);
+}
+
+}  // namespace xtaldiv::soft

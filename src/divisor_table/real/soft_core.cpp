@@ -1,0 +1,78 @@
+#include "divisor_table/real/soft_core.h"
+
+namespace xtaldiv::soft {
+
+Unpacked unpack(Extended value) {
+    const bool sign = value.sign();
+    const std::int32_t exp = value.exp();
+    const std::uint64_t sig = value.sig;
+    if (exp == Extended::max_exp) {
+        if (!(sig & integer_bit)) return {Kind::unsupported, sign, exp, sig};
+        if (sig == integer_bit) return {Kind::infinity, sign, exp, sig};
+        return {(sig & quiet_bit) ? Kind::quiet_nan : Kind::signalling_nan, sign, exp, sig};
+    }
+    if (exp == 0) {
+        if (sig == 0) return {Kind::zero, sign, 0, 0};
+        // Denormals and pseudo-denormals both weigh their significand with
+        // the smallest normal exponent.
+        const int shift = __builtin_clzll(sig);
+        return {Kind::finite, sign, 1 - shift, sig << shift};
+    }
+    if (!(sig & integer_bit)) return {Kind::unsupported, sign, exp, sig};
+    return {Kind::finite, sign, exp, sig};
+}
+
+Extended invalid_result(ExceptionFlags& flags) {
+    flags.invalid = true;
+    return indefinite;
+}
+
+namespace {
+
+constexpr Extended quieted(Extended nan) { return {nan.sign_exp, nan.sig | quiet_bit}; }
+
+}  // namespace
+
+Extended propagate_nan(Extended a, Unpacked ua, Extended b, Unpacked ub, ExceptionFlags& flags) {
+    if (ua.kind == Kind::signalling_nan || ub.kind == Kind::signalling_nan) flags.invalid = true;
+    if (!ua.is_nan()) return quieted(b);
+    if (!ub.is_nan()) return quieted(a);
+    // A quiet NaN wins over a signalling one; of two of a kind the larger
+    // significand wins, and of two equal ones the positive.
+    if (ua.kind != ub.kind) return ua.kind == Kind::quiet_nan ? a : b;
+    if (a.sig != b.sig) return quieted(a.sig < b.sig ? b : a);
+    return quieted(a.sign() ? b : a);
+}
+
+Extended propagate_nan(Extended a, Unpacked ua, ExceptionFlags& flags) {
+    if (ua.kind == Kind::signalling_nan) flags.invalid = true;
+    return quieted(a);
+}
+
+Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {
+    const int lead = leading_zeros(x);
+    x <<= lead;
+    std::int32_t exp = exp_at_127 - lead;
+    if (exp <= 0) {
+        // Denormalise to the smallest normal exponent; the integer bit is 0.
+        x = shift_right_jam(x, 1 - exp);
+        exp = 0;
+    }
+    std::uint64_t sig = static_cast<std::uint64_t>(x >> 64);
+    const auto rest = static_cast<std::uint64_t>(x);
+    if (rest > integer_bit || (rest == integer_bit && (sig & 1))) {
+        ++sig;
+        if (sig == 0) {  // carried out of the top: 2^64 is 1.0 one binade up
+            sig = integer_bit;
+            ++exp;
+        }
+    }
+    if (exp == 0 && (sig & integer_bit)) exp = 1;  // rounded up into the normal range
+    if (exp >= Extended::max_exp) {
+        flags.overflow = true;
+        return infinity(sign);
+    }
+    return Extended::make(sign, exp, sig);
+}
+
+}  // namespace xtaldiv::soft

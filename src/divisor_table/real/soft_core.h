@@ -1,0 +1,73 @@
+// The building blocks every software operation shares: reading an operand
+// into sign / exp / sig, the NaN rules of the x87, and the one rounding step
+// that every result leaves through. Integer code only.
+#pragma once
+#include <cstdint>
+
+#include "divisor_table/real/arithmetic.h"
+#include "divisor_table/real/extended.h"
+
+namespace xtaldiv::soft {
+
+__extension__ typedef unsigned __int128 u128;
+
+constexpr std::uint64_t integer_bit = 0x8000000000000000ULL;
+constexpr std::uint64_t quiet_bit = 0x4000000000000000ULL;
+
+enum class Kind {
+    zero,
+    finite,          // normal, denormal or pseudo-denormal
+    infinity,
+    quiet_nan,
+    signalling_nan,
+    unsupported,     // unnormal, pseudo-zero, pseudo-NaN, pseudo-infinity
+};
+
+// A finite operand is held normalised: sig has bit 63 set and the value is
+// sig * 2^(exp - bias - 63). A denormal gets an exp below 1 for that.
+struct Unpacked {
+    Kind kind;
+    bool sign;
+    std::int32_t exp;
+    std::uint64_t sig;
+
+    constexpr bool is_nan() const { return kind == Kind::quiet_nan || kind == Kind::signalling_nan; }
+};
+
+Unpacked unpack(Extended value);
+
+constexpr Extended zero(bool negative) { return Extended::make(negative, 0, 0); }
+constexpr Extended infinity(bool negative) { return Extended::make(negative, Extended::max_exp, integer_bit); }
+
+// The result of an operation with an invalid operand or an invalid
+// combination: the invalid flag and the indefinite quiet NaN.
+Extended invalid_result(ExceptionFlags& flags);
+
+// Result of a binary operation when at least one operand is a NaN (the other
+// of any kind): the NaN the x87 delivers, quiet, with invalid for a
+// signalling one.
+Extended propagate_nan(Extended a, Unpacked ua, Extended b, Unpacked ub, ExceptionFlags& flags);
+// The same for one operand.
+Extended propagate_nan(Extended a, Unpacked ua, ExceptionFlags& flags);
+
+// Shifts right by `count` (any count >= 0), or-ing every bit shifted out into
+// bit 0, so that rounding still sees that something was lost.
+constexpr u128 shift_right_jam(u128 x, std::int32_t count) {
+    if (count <= 0) return x;
+    if (count >= 128) return x != 0 ? 1 : 0;
+    return (x >> count) | ((x << (128 - count)) != 0 ? 1 : 0);
+}
+
+constexpr int leading_zeros(u128 x) {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    if (high != 0) return __builtin_clzll(high);
+    return 64 + __builtin_clzll(static_cast<std::uint64_t>(x));
+}
+
+// Rounds the exact, non-zero value x * 2^(exp_at_127 - bias - 127) once to a
+// 64-bit significand, nearest even. Results below the normal range are
+// denormalised first and then rounded (gradual underflow); results too large
+// give infinity and the overflow flag.
+Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags);
+
+}  // namespace xtaldiv::soft

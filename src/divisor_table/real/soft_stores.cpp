@@ -1,0 +1,81 @@
+// The stores to binary32 and to a 16-bit integer in software, with the
+// x87's masked responses (FSTP m32, FISTP m16).
+#include "divisor_table/real/soft_core.h"
+#include "divisor_table/real/soft_extended.h"
+
+namespace xtaldiv::soft {
+namespace {
+
+constexpr std::uint32_t single_infinity = 0x7F800000u;
+constexpr std::uint32_t single_quiet_bit = 0x00400000u;
+constexpr std::uint32_t single_indefinite = 0xFFC00000u;
+constexpr std::int16_t integer_indefinite = -32768;
+
+// Rounds sig * 2^-count to an integer, nearest even (count >= 0).
+std::uint64_t round_shifted(std::uint64_t sig, std::int32_t count) {
+    const u128 x = shift_right_jam(static_cast<u128>(sig) << 64, count);
+    auto integer = static_cast<std::uint64_t>(x >> 64);
+    const auto rest = static_cast<std::uint64_t>(x);
+    if (rest > integer_bit || (rest == integer_bit && (integer & 1))) ++integer;
+    return integer;
+}
+
+}  // namespace
+
+std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
+    const Unpacked ua = unpack(a);
+    const std::uint32_t sign = ua.sign ? 0x80000000u : 0;
+    switch (ua.kind) {
+        case Kind::unsupported: flags.invalid = true; return single_indefinite;
+        case Kind::signalling_nan: flags.invalid = true; [[fallthrough]];
+        case Kind::quiet_nan:
+            // The top 23 fraction bits, quiet.
+            return sign | single_infinity | single_quiet_bit | static_cast<std::uint32_t>((a.sig >> 40) & 0x7FFFFF);
+        case Kind::infinity: return sign | single_infinity;
+        case Kind::zero: return sign;
+        case Kind::finite: break;
+    }
+    // Biased binary32 exponent of the integer bit; below 1 the result is
+    // denormalised before it is rounded.
+    std::int32_t exp = ua.exp - Extended::bias + 127;
+    const std::int32_t denormalise = exp < 1 ? 1 - exp : 0;
+    std::uint64_t m = round_shifted(ua.sig, 40 + denormalise);
+    // A subnormal that rounds up to 2^23 carries into the exponent field by itself.
+    if (denormalise > 0) return sign | static_cast<std::uint32_t>(m);
+    if (m == (1ULL << 24)) {
+        m >>= 1;
+        ++exp;
+    }
+    if (exp >= 255) {
+        flags.overflow = true;
+        return sign | single_infinity;
+    }
+    return sign | (static_cast<std::uint32_t>(exp) << 23) | static_cast<std::uint32_t>(m & 0x7FFFFF);
+}
+
+std::int16_t store_int16(Extended a, ExceptionFlags& flags) {
+    const Unpacked ua = unpack(a);
+    switch (ua.kind) {
+        case Kind::unsupported:
+        case Kind::quiet_nan:
+        case Kind::signalling_nan:
+        case Kind::infinity: flags.invalid = true; return integer_indefinite;
+        case Kind::zero: return 0;
+        case Kind::finite: break;
+    }
+    // value = sig * 2^(int_exp - 63); from 2^16 on nothing can fit.
+    const std::int32_t int_exp = ua.exp - Extended::bias;
+    if (int_exp >= 16) {
+        flags.invalid = true;
+        return integer_indefinite;
+    }
+    const std::uint64_t magnitude = round_shifted(ua.sig, 63 - int_exp);
+    if (magnitude > (ua.sign ? 32768u : 32767u)) {
+        flags.invalid = true;
+        return integer_indefinite;
+    }
+    return static_cast<std::int16_t>(ua.sign ? -static_cast<std::int32_t>(magnitude)
+                                             : static_cast<std::int32_t>(magnitude));
+}
+
+}  // namespace xtaldiv::soft
