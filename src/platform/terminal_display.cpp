@@ -2,6 +2,8 @@
 //   ESC [ row ; col H        CUP: cursor to a cell, both counted from 1
 //   ESC [ 0 ; fg ; bg m      SGR: colours of the cells that follow, always
 //   ESC [ 0 ; fg ; bg ; 5 m  explicit: fg 30-37 / 90-97, bg 40-47, 5 blink
+//                            (the PC colour numbers, blue 1 and red 4, in
+//                            the terminal's order, red 1 and blue 4)
 //   ESC [ 0 m                SGR reset (at close)
 //   ESC [ ? 25 h / l         DECTCEM: cursor shown / hidden
 //   ESC [ ? 7 l / h          DECAWM: autowrap off (first present) / on (close)
@@ -26,6 +28,10 @@ constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view cursor_hide = "\x1b[?25l";
 constexpr std::string_view colours_reset = "\x1b[0m";
+
+// PC colour number (bit 0 blue, bit 2 red) to terminal colour number (bit 0
+// red, bit 2 blue).
+constexpr int terminal_colour(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
 void append_number(std::string& out, int value) {
     char digits[12];
@@ -80,9 +86,9 @@ void TerminalDisplay::set_attribute(std::uint8_t attr) {
     const int foreground = attr & 0x0F;
     const int background = (attr >> 4) & 0x07;
     buffer_ += "\x1b[0;";
-    append_number(buffer_, foreground < 8 ? 30 + foreground : 90 + foreground - 8);
+    append_number(buffer_, (foreground < 8 ? 30 : 90) + terminal_colour(foreground & 7));
     buffer_ += ';';
-    append_number(buffer_, 40 + background);
+    append_number(buffer_, 40 + terminal_colour(background));
     if (attr & 0x80) buffer_ += ";5";
     buffer_ += 'm';
 }
