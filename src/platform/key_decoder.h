@@ -1,0 +1,83 @@
+// Turns the bytes a terminal sends into 16-bit PC key codes, one byte at a
+// time. Pure: no timing and no I/O; the caller decides when a sequence under
+// way will not be completed (the terminal's ESC timeout, the end of a pipe)
+// and calls finish().
+//
+//   CR -> Enter 0x1C0D; DEL and BS -> Backspace 0x0E08; ESC alone -> Esc 0x011B
+//   ESC [ D and ESC O D -> Left arrow 0x4B00 (only these plain forms)
+//   other CSI / SS3 keys -> their PC codes, character code 0 (Ctrl+Left 0x7300)
+//   ESC + printable -> Alt+key, character code 0 (when Alt prefixes are on)
+//   other bytes below 0x80 -> that character code
+//   UTF-8 -> its CP437 code; 0 when CP437 has none and for invalid UTF-8
+//
+// Escape sequences have the ECMA-48 shape: CSI is ESC [, parameter bytes
+// 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E; SS3 is
+// ESC O and one byte. Every complete sequence is exactly one key (code 0 when
+// unknown), so none of its bytes reaches the entry. A sequence cut short by
+// a byte that cannot belong to it becomes one key and the byte is decoded
+// afresh. A sequence longer than sequence_limit is given up as one key and
+// the rest of it, up to its final byte, is dropped.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/keyboard.h"
+
+namespace xtaldiv {
+
+// What one byte (or finish) produced: up to two keys, in order, and whether
+// a sequence is still being collected.
+struct DecodedKeys {
+    std::array<KeyCode, 2> keys{};
+    int count = 0;
+    bool need_more = false;
+
+    void add(KeyCode key) { keys[static_cast<std::size_t>(count++)] = key; }
+};
+
+class KeyDecoder {
+public:
+    enum class EscapeMode {
+        alt_prefix,   // terminal: ESC + printable is Alt+key
+        lone_escape,  // pipe: ESC not followed by [ or O is Esc
+    };
+    static constexpr int sequence_limit = 64;
+
+    explicit KeyDecoder(EscapeMode mode = EscapeMode::alt_prefix) : mode_(mode) {}
+
+    DecodedKeys feed(std::uint8_t byte);
+    // The sequence under way ends here: what was collected becomes its key
+    // (ESC alone is Esc). Nothing when no sequence is under way.
+    DecodedKeys finish();
+    bool collecting() const { return state_ != State::ground; }
+
+private:
+    enum class State { ground, escape, csi, linux_function, ss3, skip, utf8 };
+    static constexpr int param_slots = 2;
+
+    void decode(std::uint8_t byte, DecodedKeys& out);
+    void ground_byte(std::uint8_t byte, DecodedKeys& out);
+    void escape_byte(std::uint8_t byte, DecodedKeys& out);
+    void csi_byte(std::uint8_t byte, DecodedKeys& out);
+    void utf8_byte(std::uint8_t byte, DecodedKeys& out);
+    KeyCode csi_key(std::uint8_t final_byte) const;
+    KeyCode unfinished_key() const;
+    void start_csi();
+    void reset() { state_ = State::ground; }
+
+    EscapeMode mode_;
+    State state_ = State::ground;
+    // CSI under way
+    int length_ = 0;  // bytes collected, ESC included
+    std::array<int, param_slots> params_{};
+    int param_count_ = 0;  // parameters started
+    bool has_digits_ = false;
+    bool unusual_ = false;  // private markers, sub-parameters, intermediates
+    // UTF-8 under way
+    char32_t code_point_ = 0;
+    int continuation_needed_ = 0;
+    std::uint8_t next_low_ = 0x80;
+    std::uint8_t next_high_ = 0xBF;
+};
+
+}  // namespace xtaldiv

@@ -1,0 +1,75 @@
+#include "platform/signals.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/select.h>
+
+#include <cstddef>
+
+namespace xtaldiv {
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+
+// The flag the handler sets: the one piece of state a signal handler cannot
+// be handed any other way.
+std::atomic<std::atomic<bool>*> break_flag{nullptr};
+
+extern "C" void on_break_signal(int) {
+    if (std::atomic<bool>* flag = break_flag.load()) flag->store(true);
+}
+
+}  // namespace
+
+sigset_t break_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGQUIT);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms) {
+    const sigset_t breaks = break_signal_set();
+    sigset_t outside;
+    pthread_sigmask(SIG_BLOCK, &breaks, &outside);
+    if (!wake.load()) {
+        sigset_t inside = outside;
+        sigdelset(&inside, SIGQUIT);
+        sigdelset(&inside, SIGINT);
+        sigdelset(&inside, SIGTERM);
+        sigdelset(&inside, SIGHUP);
+#if defined(__linux__)
+        pollfd entry{fd, POLLIN, 0};
+        timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+        ppoll(&entry, 1, timeout_ms < 0 ? nullptr : &limit, &inside);
+#else
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+        pselect(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit, &inside);
+#endif
+    }
+    pthread_sigmask(SIG_SETMASK, &outside, nullptr);
+}
+
+BreakSignals::BreakSignals(std::atomic<bool>& flag) {
+    previous_flag_ = break_flag.exchange(&flag);
+    struct sigaction action {};
+    action.sa_handler = on_break_signal;
+    action.sa_mask = break_signal_set();  // one handler at a time
+    action.sa_flags = SA_RESTART;         // waits still wake: poll is never restarted
+    for (std::size_t i = 0; i < numbers.size(); ++i) sigaction(numbers[i], &action, &previous_[i]);
+}
+
+BreakSignals::~BreakSignals() {
+    for (std::size_t i = 0; i < numbers.size(); ++i) sigaction(numbers[i], &previous_[i], nullptr);
+    break_flag.store(previous_flag_);
+}
+
+}  // namespace xtaldiv

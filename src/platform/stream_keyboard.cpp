@@ -1,0 +1,67 @@
+#include "platform/stream_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/signals.h"
+
+namespace xtaldiv {
+
+void StreamKeyboard::take(const DecodedKeys& decoded) {
+    for (int i = 0; i < decoded.count; ++i) keys_.push_back(decoded.keys[static_cast<std::size_t>(i)]);
+}
+
+void StreamKeyboard::decode(std::uint8_t byte) {
+    const bool pair = after_cr_ && byte == '\n';
+    after_cr_ = byte == '\r';
+    if (pair) return;  // CR LF: the CR was the Enter
+    take(decoder_.feed(byte == '\n' ? std::uint8_t{'\r'} : byte));
+}
+
+bool StreamKeyboard::read_chunk() {
+    pollfd entry{fd_, POLLIN, 0};
+    if (poll(&entry, 1, 0) <= 0 || entry.revents == 0) return false;
+    const ssize_t count = read(fd_, chunk_.data(), chunk_.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (count <= 0) {
+        ended_ = true;
+        take(decoder_.finish());  // a sequence cut off by the end, e.g. a final ESC
+        return false;
+    }
+    chunk_length_ = static_cast<std::size_t>(count);
+    chunk_position_ = 0;
+    return true;
+}
+
+bool StreamKeyboard::key_waiting() {
+    while (keys_.empty()) {
+        if (chunk_position_ < chunk_length_) {
+            decode(chunk_[chunk_position_++]);
+        } else if (ended_ || !read_chunk()) {
+            break;
+        }
+    }
+    return !keys_.empty();
+}
+
+KeyCode StreamKeyboard::take_key() {
+    const KeyCode key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+bool StreamKeyboard::input_ended() { return ended_ && keys_.empty(); }
+
+void StreamKeyboard::wait(const std::atomic<bool>& wake) {
+    if (!keys_.empty() || ended_ || chunk_position_ < chunk_length_) return;
+    wait_for_input(fd_, wake, -1);
+}
+
+void StreamKeyboard::discard_waiting() {
+    keys_.clear();
+    chunk_position_ = chunk_length_;
+}
+
+}  // namespace xtaldiv

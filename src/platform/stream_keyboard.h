@@ -1,0 +1,46 @@
+// Keys from a pipe or file: every byte is a keystroke, decoded by the
+// KeyDecoder without timing (ESC not followed by [ or O is the Esc key).
+// LF, CR and the pair CR LF are each one Enter. Bytes are read in chunks of
+// chunk_size and decoded one at a time as keys are asked for, so memory
+// stays bounded whatever the input. input_ended() after the end of input
+// once every key is taken.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace xtaldiv {
+
+class StreamKeyboard final : public Keyboard {
+public:
+    static constexpr std::size_t chunk_size = 4096;
+
+    explicit StreamKeyboard(int fd) : fd_(fd) {}
+
+    bool key_waiting() override;
+    KeyCode take_key() override;
+    bool input_ended() override;
+    void wait(const std::atomic<bool>& wake) override;
+    // Drops the decoded keys and the rest of the chunk read so far.
+    void discard_waiting() override;
+
+private:
+    bool read_chunk();  // false when nothing could be read without blocking
+    void decode(std::uint8_t byte);
+    void take(const DecodedKeys& decoded);
+
+    int fd_;
+    std::array<std::uint8_t, chunk_size> chunk_{};
+    std::size_t chunk_length_ = 0;
+    std::size_t chunk_position_ = 0;
+    bool ended_ = false;
+    bool after_cr_ = false;  // the previous byte was a CR (also across chunks)
+    KeyDecoder decoder_{KeyDecoder::EscapeMode::lone_escape};
+    std::deque<KeyCode> keys_;  // at most two: what one byte produced
+};
+
+}  // namespace xtaldiv
