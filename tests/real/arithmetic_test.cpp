@@ -1,0 +1,221 @@
+// The arithmetic contract as the program meets it, on both paths: stores and
+// their faults, fault numbers by kind, first fault wins, the Masked scope,
+// exact loads and comparisons.
+#include "divisor_table/real/arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "real/paths.h"
+
+namespace xtaldiv::real_test {
+namespace {
+
+constexpr std::uint32_t single_ten = 0x41200000;        // 10.0f
+constexpr std::uint32_t single_forty_k = 0x471C4000;    // 40000.0f
+constexpr std::uint32_t single_0_069 = 0x3D8D4FDF;      // 0.069f
+const Extended one = hex("3fff8000000000000000");
+const Extended zero{};
+const Extended infinity = hex("7fff8000000000000000");
+const Extended max_finite = hex("7ffeffffffffffffffff");
+const Extended signalling_nan = hex("7fff8000000000000123");
+const Extended quiet_nan = hex("7fffc000000000000123");
+const Extended e39 = hex("4080bc143fa4e250eb31");            // 1E39
+const Extended near_single_max = hex("407efffffeac35c1a19c");  // 3.4028234E38
+
+class Contract : public ::testing::TestWithParam<ArithmeticPath> {
+protected:
+    void SetUp() override {
+        if (GetParam() == ArithmeticPath::coprocessor && !coprocessor_present()) GTEST_SKIP() << "no x87 here";
+    }
+    Arithmetic arithmetic() const { return Arithmetic(GetParam()); }
+};
+
+TEST_P(Contract, StoreInt16RoundsToNearestEvenAndFaultsOutOfRange) {
+    const struct {
+        const char* value;
+        const char* text;
+        std::int16_t expected;
+        std::uint16_t fault;
+    } cases[] = {
+        {"400dfffefae147ae147b", "32767.49", 32767, 0},
+        {"400dffff000000000000", "32767.5", -32768, 6},
+        {"c00e8000800000000000", "-32768.5", -32768, 0},
+        {"bffe8000000000000000", "-0.5", 0, 0},
+        {"3fffc000000000000000", "1.5", 2, 0},
+        {"4000a000000000000000", "2.5", 2, 0},
+    };
+    for (const auto& c : cases) {
+        Arithmetic a = arithmetic();
+        EXPECT_EQ(a.store_int16(hex(c.value)), c.expected) << c.text;
+        EXPECT_EQ(a.fault_number(), c.fault) << c.text;
+    }
+}
+
+TEST_P(Contract, DivisionByZeroFaultsAndTheFollowingStoreFaultsAgain) {
+    Arithmetic a = arithmetic();
+    const Extended quotient = a.divide(Arithmetic::load_single(single_ten), Arithmetic::load_int16(0));
+    EXPECT_EQ(quotient, indefinite);
+    EXPECT_EQ(a.fault_number(), 11);
+    // The step goes on with the operand gone: the store faults (an invalid
+    // integer store, 6) but 11 stays the one reported.
+    EXPECT_EQ(a.store_int16(quotient), -32768);
+    EXPECT_EQ(a.fault_number(), 11);
+    a.store_single(a.divide(quotient, Arithmetic::load_int16(2)));
+    EXPECT_EQ(a.fault_number(), 11);
+}
+
+TEST_P(Contract, FirstFaultWinsUntilTaken) {
+    Arithmetic a = arithmetic();
+    EXPECT_EQ(a.store_int16(Arithmetic::load_single(single_forty_k)), -32768);
+    EXPECT_EQ(a.store_int16(Arithmetic::load_single(single_forty_k).negated()), -32768);
+    a.divide(one, zero);
+    EXPECT_EQ(a.fault_number(), 6);
+    a.reset();  // a reset leaves the pending fault alone
+    EXPECT_EQ(a.fault_number(), 6);
+    EXPECT_EQ(a.take_fault(), 6);
+    EXPECT_EQ(a.fault_number(), 0);
+    a.divide(one, zero);
+    EXPECT_EQ(a.fault_number(), 11);
+}
+
+TEST_P(Contract, StoreSingleOverflowFaults) {
+    Arithmetic a = arithmetic();
+    EXPECT_EQ(a.store_single(near_single_max), 0x7F7FFFFFu);
+    EXPECT_EQ(a.fault_number(), 0);
+    EXPECT_EQ(a.store_single(e39), 0x7FC00000u);
+    EXPECT_EQ(a.fault_number(), 6);
+}
+
+TEST_P(Contract, SingleTimesThousandIsExact) {
+    Arithmetic a = arithmetic();
+    const Extended product = a.multiply(Arithmetic::load_single(single_0_069), Arithmetic::load_int16(1000));
+    // 1157627875 / 2^24 = 68.999998271465301513671875, unrounded.
+    EXPECT_EQ(to_hex(product), "400589ffffc600000000");
+    EXPECT_EQ(a.fault_number(), 0);
+}
+
+// Every significand of a binade: the 24-bit significand times 1000 takes at
+// most 34 bits, so the product must be exactly that integer, normalised.
+TEST_P(Contract, EverySingleSignificandTimesThousandIsExact) {
+    Arithmetic a = arithmetic();
+    const Extended thousand = Arithmetic::load_int16(1000);
+    for (std::uint32_t fraction = 0; fraction < (1u << 23); ++fraction) {
+        const Extended product = a.multiply(Arithmetic::load_single(0x3F800000u | fraction), thousand);
+        std::uint64_t sig = (0x800000u | fraction) * 1000ULL;  // times 2^-23
+        int exp = Extended::bias + 63 - 23;
+        while (!(sig & 0x8000000000000000ULL)) {
+            sig <<= 1;
+            --exp;
+        }
+        ASSERT_EQ(product, Extended::make(false, exp, sig)) << fraction;
+    }
+    EXPECT_EQ(a.fault_number(), 0);
+}
+
+TEST_P(Contract, FaultNumbersByKind) {
+    using Step = std::function<void(Arithmetic&)>;
+    const struct {
+        const char* kind;
+        Step step;
+        std::uint16_t expected;
+    } cases[] = {
+        {"invalid integer store", [](Arithmetic& a) { a.store_int16(e39); }, 6},
+        {"integer store of a NaN", [](Arithmetic& a) { a.store_int16(quiet_nan); }, 6},
+        {"0 / 0", [](Arithmetic& a) { a.divide(zero, zero); }, 11},
+        {"inf / inf", [](Arithmetic& a) { a.divide(infinity, infinity.negated()); }, 11},
+        {"inf - inf", [](Arithmetic& a) { a.subtract(infinity, infinity); }, 5},
+        {"0 * inf", [](Arithmetic& a) { a.multiply(zero, infinity); }, 5},
+        {"signalling NaN operand", [](Arithmetic& a) { a.add(signalling_nan, one); }, 5},
+        {"signalling NaN divided", [](Arithmetic& a) { a.divide(signalling_nan, one); }, 5},
+        {"signalling NaN rounded", [](Arithmetic& a) { a.round_to_integer(signalling_nan); }, 5},
+        {"signalling NaN stored", [](Arithmetic& a) { a.store_single(signalling_nan); }, 5},
+        {"unnormal operand", [](Arithmetic& a) { a.multiply(hex("3fff4000000000000000"), one); }, 5},
+        {"x / 0", [](Arithmetic& a) { a.divide(one.negated(), zero); }, 11},
+        {"overflow of a product", [](Arithmetic& a) { a.multiply(max_finite, max_finite); }, 6},
+        {"overflow of a quotient", [](Arithmetic& a) { a.divide(max_finite, hex("3ffe8000000000000000")); }, 6},
+        {"overflow of a Single store", [](Arithmetic& a) { a.store_single(e39.negated()); }, 6},
+        {"quiet NaN divided by zero", [](Arithmetic& a) { a.divide(quiet_nan, zero); }, 0},
+        {"infinity divided by zero", [](Arithmetic& a) { a.divide(infinity, zero); }, 0},
+        {"tiny Single store", [](Arithmetic& a) { a.store_single(hex("00018000000000000000")); }, 0},
+    };
+    for (const auto& c : cases) {
+        Arithmetic a = arithmetic();
+        c.step(a);
+        EXPECT_EQ(a.fault_number(), c.expected) << c.kind;
+    }
+}
+
+TEST_P(Contract, MaskedScopeGivesMaskedResponsesAndRecordsNothing) {
+    Arithmetic a = arithmetic();
+    {
+        Arithmetic::Masked masked(a);
+        EXPECT_EQ(to_hex(a.divide(one, zero)), "7fff8000000000000000");
+        EXPECT_EQ(to_hex(a.multiply(max_finite, max_finite.negated())), "ffff8000000000000000");
+        EXPECT_EQ(a.divide(zero, zero), indefinite);
+        EXPECT_EQ(a.store_single(e39), 0x7F800000u);
+        EXPECT_EQ(a.store_int16(e39), -32768);
+        {
+            Arithmetic::Masked inner(a);
+            a.divide(one, zero);
+        }
+        a.divide(one, zero);  // still masked after the inner scope
+        EXPECT_EQ(a.fault_number(), 0);
+    }
+    a.divide(one, zero);
+    EXPECT_EQ(a.fault_number(), 11);
+    {
+        Arithmetic::Masked masked(a);
+        a.store_int16(e39);
+    }
+    EXPECT_EQ(a.fault_number(), 11);  // a pending fault survives the scope
+}
+
+// Loads are exact: every 16-bit integer comes back from the integer store,
+// and Single patterns (a stride through all of them) from the Single store,
+// NaNs quiet.
+TEST_P(Contract, LoadsRoundTripThroughStores) {
+    Arithmetic a = arithmetic();
+    for (int i = -32768; i <= 32767; ++i) {
+        const auto value = static_cast<std::int16_t>(i);
+        ASSERT_EQ(a.store_int16(Arithmetic::load_int16(value)), value);
+    }
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 1021) {
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        const bool nan = (pattern & 0x7F800000u) == 0x7F800000u && (pattern & 0x007FFFFFu) != 0;
+        ASSERT_EQ(a.store_single(Arithmetic::load_single(pattern)), nan ? (pattern | 0x00400000u) : pattern)
+            << std::hex << pattern;
+    }
+    EXPECT_EQ(a.fault_number(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, Contract, ::testing::Values(ArithmeticPath::software, ArithmeticPath::coprocessor),
+                         [](const ::testing::TestParamInfo<ArithmeticPath>& info) {
+                             return info.param == ArithmeticPath::software ? "software" : "coprocessor";
+                         });
+
+TEST(Compare, ExactOrder) {
+    const struct {
+        const char* a;
+        const char* b;
+        Comparison expected;
+    } cases[] = {
+        {"00000000000000000000", "80000000000000000000", Comparison::equal},
+        {"00008000000000000000", "00018000000000000000", Comparison::equal},  // pseudo-denormal
+        {"00000000000000000001", "00000000000000000002", Comparison::less},
+        {"00007fffffffffffffff", "00018000000000000000", Comparison::less},
+        {"80000000000000000001", "00000000000000000000", Comparison::less},
+        {"3fff8000000000000001", "3fff8000000000000000", Comparison::greater},
+        {"bfff8000000000000001", "bfff8000000000000000", Comparison::less},
+        {"ffff8000000000000000", "fffeffffffffffffffff", Comparison::less},
+        {"7fffc000000000000000", "3fff8000000000000000", Comparison::unordered},
+        {"3fff8000000000000000", "ffffc000000000000000", Comparison::unordered},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Arithmetic::compare(hex(c.a), hex(c.b)), c.expected) << c.a << " " << c.b;
+    }
+}
+
+}  // namespace
+}  // namespace xtaldiv::real_test
