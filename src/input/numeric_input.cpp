@@ -1,1 +1,121 @@
-// being written
+#include "input/numeric_input.h"
+
+#include "input/text_to_real.h"
+
+namespace xtaldiv {
+
+namespace {
+
+constexpr std::uint8_t enter_character = 13;
+constexpr std::uint8_t backspace_character = 8;
+constexpr std::uint8_t escape_character = 27;
+constexpr std::uint8_t enhanced_prefix = 224;  // the separate cursor keys of 101/102-key keyboards
+
+bool is_blank(std::uint8_t c) { return c == 32 || c == 9 || c == 10; }
+
+}  // namespace
+
+NumericInput::NumericInput(Console& console, Keyboard& keyboard, BreakRequest& break_request, Arithmetic& arithmetic,
+                           bool enhanced_keyboard)
+    : console_(console),
+      keyboard_(keyboard),
+      break_request_(break_request),
+      arithmetic_(arithmetic),
+      enhanced_keyboard_(enhanced_keyboard) {}
+
+void NumericInput::read_entry_line(const PromptedEntry& entry) {
+    if (!entry.prompt.empty()) console_.write_text(entry.prompt);
+    if (entry.question_mark) {
+        console_.write_text("?");
+        console_.write_text(" ");
+    }
+    edit_line();
+    if (entry.newline_after_entry) console_.new_line();
+}
+
+void NumericInput::edit_line() {
+    line_.entry_length = 0;
+    line_.read_position = 0;
+    line_.remaining_length = 0;
+    const bool was_hidden = console_.cursor_hidden();
+    if (was_hidden) console_.show_cursor();
+
+    for (;;) {
+        KeyCode key = wait_for_key();
+        // Both keyboard services can deliver character code 224 (the
+        // enhanced one for its cursor keys, either for Alt+keypad 224).
+        if ((key & 0xFF) == enhanced_prefix) key &= 0xFF00;
+        const auto character = static_cast<std::uint8_t>(key & 0xFF);
+
+        if (character == enter_character) break;
+        if (character == backspace_character || key == keys::left_arrow) {
+            if (line_.entry_length > 0) erase_one();
+        } else if (character == escape_character) {
+            while (line_.entry_length > 0) {
+                const int before = line_.entry_length;
+                erase_one();
+                if (line_.entry_length == before) break;  // stuck on the top-left cell
+            }
+        } else if (line_.entry_length < EntryLine::entry_capacity) {
+            line_.characters[static_cast<std::size_t>(line_.entry_length++)] = character;
+            const char echo = static_cast<char>(character);
+            console_.write_text(std::string_view(&echo, 1));
+        }
+    }
+
+    line_.characters[static_cast<std::size_t>(line_.entry_length)] = 0;
+    line_.read_position = 0;
+    line_.remaining_length = line_.entry_length;
+    if (was_hidden) console_.hide_cursor();
+}
+
+KeyCode NumericInput::wait_for_key() {
+    for (;;) {
+        test_break(break_request_, keyboard_);
+        if (keyboard_.key_waiting()) return keyboard_.take_key();
+        if (keyboard_.input_ended()) {
+            // The end of the input finishes a line under way; with nothing
+            // typed it ends the program as the break key does.
+            if (line_.entry_length > 0) return keys::enter;
+            end_program();
+        }
+        keyboard_.wait(break_request_.flag());
+    }
+}
+
+void NumericInput::erase_one() {
+    // Erasing follows the screen: nothing goes back past the top-left cell.
+    if (console_.column() == 1 && console_.row() == 1) return;
+    --line_.entry_length;
+    console_.step_back();
+    console_.write_text(" ");
+    console_.step_back();
+}
+
+Extended NumericInput::read_real_item() {
+    auto skip_blanks = [this] {
+        while (line_.remaining_length > 0 &&
+               is_blank(line_.characters[static_cast<std::size_t>(line_.read_position)])) {
+            ++line_.read_position;
+            --line_.remaining_length;
+        }
+    };
+    auto advance = [this](int count) {
+        line_.read_position += count;
+        line_.remaining_length -= count;
+    };
+
+    skip_blanks();
+    const auto* start = reinterpret_cast<const char*>(line_.characters.data()) + line_.read_position;
+    const Conversion conversion =
+        text_to_real(arithmetic_, std::string_view(start, static_cast<std::size_t>(line_.remaining_length)));
+    advance(conversion.used);
+    skip_blanks();
+    if (line_.remaining_length > 0 && line_.characters[static_cast<std::size_t>(line_.read_position)] == ',') {
+        advance(1);
+        skip_blanks();
+    }
+    return conversion.value;
+}
+
+}  // namespace xtaldiv

@@ -1,5 +1,13 @@
 // The numeric input statement: read_entry_line (prompt and line editor) and
 // read_real_item (the first item of the line, through text_to_real).
+//
+// Line editor keys: Enter (character 13) finishes; Backspace (character 8)
+// and the Left arrow (whole code 0x4B00) erase the last character; Esc
+// (character 27) erases them all; every other key appends its character
+// code (224 taken as 0) and echoes it, up to 255 characters. Erasing steps
+// back over the screen's cells and stops at the top-left cell. Before each
+// look at the keyboard the break request is tested. At the end of the input
+// a line under way is finished as by Enter; an empty one ends the program.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,6 +44,7 @@ public:
     const EntryLine& entry() const { return line_; }
 
 private:
+    void edit_line();
     KeyCode wait_for_key();
     void erase_one();
 
@@ -43,7 +52,8 @@ private:
     Keyboard& keyboard_;
     BreakRequest& break_request_;
     Arithmetic& arithmetic_;
-    bool enhanced_keyboard_;
+    // Which keyboard service is read; the editor treats 224 alike for both.
+    [[maybe_unused]] bool enhanced_keyboard_;
     EntryLine line_;
 };
 
