@@ -93,6 +93,29 @@ void TerminalDisplay::set_attribute(std::uint8_t attr) {
     buffer_ += 'm';
 }
 
+// Reaching (column, row) from the cursor on the same row by writing the
+// cells between them again, when that is shorter than a cursor move and
+// needs no colour change. Those cells are unchanged: drawing goes in order,
+// and a drawn cell leaves the cursor after it.
+bool TerminalDisplay::redraw_gap(const ScreenView& screen, int column, int row) {
+    if (!cursor_known_ || cursor_row_ != row || cursor_column_ >= column || !attribute_) return false;
+    const std::size_t move_length = 4 + (row >= 10 ? 2 : 1) + (column >= 10 ? 2 : 1);
+    std::string gap;
+    for (int c = cursor_column_; c < column; ++c) {
+        const Cell& cell = screen.at(c, row);
+        if (cell.attr != *attribute_) return false;
+        gap += cp437_to_utf8(cell.code);
+        if (gap.size() >= move_length) return false;
+    }
+    buffer_ += gap;
+    cursor_column_ = column;
+    return true;
+}
+
+void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
+    if (!redraw_gap(screen, column, row)) move_cursor(column, row);
+}
+
 void TerminalDisplay::draw_changes(const ScreenView& screen) {
     const int columns = std::min(screen.width, size_.columns);
     for (int row = 1; row <= screen.height; ++row) {
@@ -100,7 +123,7 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
             const Cell& cell = screen.at(column, row);
             Shown& shown = shown_[static_cast<std::size_t>((row - 1) * screen.width + (column - 1))];
             if (shown.known && shown.cell == cell) continue;
-            move_cursor(column, row);
+            go_to(screen, column, row);
             set_attribute(cell.attr);
             buffer_ += cp437_to_utf8(cell.code);
             shown = Shown{cell, true};
@@ -135,7 +158,7 @@ void TerminalDisplay::before_scroll(const ScreenView& screen) {
 void TerminalDisplay::present(const ScreenView& screen) {
     begin(screen);
     draw_changes(screen);
-    move_cursor(std::min(screen.cursor_column, size_.columns), screen.cursor_row);
+    go_to(screen, std::min(screen.cursor_column, size_.columns), screen.cursor_row);
     if (cursor_visible_ != screen.cursor_visible) {
         cursor_visible_ = screen.cursor_visible;
         buffer_ += screen.cursor_visible ? cursor_show : cursor_hide;

@@ -53,6 +53,8 @@ private:
 
     void begin(const ScreenView& screen);
     void draw_changes(const ScreenView& screen);
+    bool redraw_gap(const ScreenView& screen, int column, int row);
+    void go_to(const ScreenView& screen, int column, int row);
     void move_cursor(int column, int row);
     void set_attribute(std::uint8_t attr);
     void flush();

@@ -550,13 +550,46 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
              c.step_back();
              c.write_text("Xb");
          },
-         "\x1b[0;37;40mab\x1b[1;2H\x1b[1;1H\x1b[0;37;40mX\x1b[1;3H"},
+         // the unchanged "b" is shorter than a cursor move
+         "\x1b[0;37;40mab\x1b[1;2H\x1b[1;1H\x1b[0;37;40mXb"},
+        {"a short gap of unchanged cells is written again",
+         [](Console& c) { c.write_text("a   b"); }, "\x1b[0;37;40ma   b"},
+        {"a gap as long as a cursor move is skipped",
+         [](Console& c) { c.write_text("a      b"); }, "\x1b[0;37;40ma\x1b[1;8Hb"},
+        {"a cell in a new colour over a blank",
+         [](Console& c) {
+             c.write_text("a");
+             c.set_colour(15, std::nullopt, std::nullopt, ProgramPosition::none);
+             c.write_text(" b");
+         },
+         "\x1b[0;37;40ma\x1b[0;97;40m b"},
     };
     for (const auto& c : cases) {
         Drawn d;
         c.operations(d.console);
         EXPECT_EQ(d.packets.take_all(), c.bytes) << c.name;
     }
+}
+
+// Views made directly (not through a console): a gap cell in another colour
+// than the one in force is skipped with a cursor move, not written again.
+TEST(TerminalDisplay, GapInAnotherColourIsNotWrittenAgain) {
+    Packets packets;
+    TerminalDisplay display(packets.fd(), TerminalSize{8, 1});
+    std::vector<Cell> cells(8, Cell{32, 7});
+    ScreenView view;
+    view.width = 8;
+    view.height = 1;
+    view.cells = cells;
+    cells[1] = Cell{'Q', 15};
+    view.cursor_column = 1;
+    display.present(view);
+    packets.take();
+    cells[0] = Cell{'b', 7};
+    cells[2] = Cell{'c', 7};
+    view.cursor_column = 4;
+    display.present(view);
+    EXPECT_EQ(packets.take_all(), "\x1b[0;37;40mb\x1b[1;3Hc");
 }
 
 TEST(TerminalDisplay, ColoursAreExplicitOnEveryCell) {
