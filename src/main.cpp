@@ -1,1 +1,77 @@
-int main() { return 0; }
+// xtaldiv: start-up on a POSIX system. Reads the options, runs the start-up
+// checks, picks the display and keyboard for what standard output and input
+// are (terminal, pipe), installs the break signals and runs the frame.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/program.h"
+#include "frame/start_up.h"
+#include "platform/signals.h"
+#include "platform/stream_keyboard.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/transcript_display.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace xtaldiv;
+
+// A terminal that can place the cursor: a tty whose TERM is set and not "dumb".
+bool drawable_terminal(int fd) {
+    if (!isatty(fd)) return false;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void write_all(int fd, std::string_view text) {
+    FdWriter(fd).write(text);
+}
+
+}  // namespace
+
+int main() {
+    // A reader that goes away must not kill the program; writes see EPIPE instead.
+    signal(SIGPIPE, SIG_IGN);
+
+    const PlatformServices platform = host_platform();
+    const MachineProfile profile = detect_machine(environ, platform);
+    if (const auto message = failed_check(ProgramRequirements{}, profile, platform)) {
+        write_all(STDOUT_FILENO, *message);
+        return exit_normal;
+    }
+
+    BreakRequest break_request;
+    BreakSignals signals(break_request.flag());
+
+    std::unique_ptr<Keyboard> keyboard;
+    if (isatty(STDIN_FILENO)) {
+        keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+    } else {
+        keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+    }
+    std::unique_ptr<Display> display;
+    if (drawable_terminal(STDOUT_FILENO)) {
+        display = std::make_unique<TerminalDisplay>(STDOUT_FILENO);
+    } else {
+        display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO);
+    }
+
+    std::string failure;
+    const int code = run_program(*display, *keyboard, break_request, profile, &failure);
+    // The keyboard leaves raw mode here, after the display has been closed.
+    keyboard.reset();
+    if (code != exit_normal) {
+        const std::string message = "xtaldiv: internal failure: " + failure + "\n";
+        write_all(STDERR_FILENO, message);
+    }
+    return code;
+}

@@ -1,0 +1,149 @@
+"""The real binary in a real terminal emulator (tmux): typing with
+send-keys -H, reading the screen with capture-pane -e, and the terminal modes
+(stty -g) before and after each run."""
+import os
+import re
+import shlex
+import subprocess
+import tempfile
+import time
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "blink", "bold")
+
+    def __init__(self, char, fg, bg, blink, bold):
+        self.char, self.fg, self.bg, self.blink, self.bold = char, fg, bg, blink, bold
+
+    def __repr__(self):
+        return f"{self.char!r}/{self.fg}/{self.bg}"
+
+
+def parse_capture(text):
+    """capture-pane -e -p output -> rows of Cells (fg/bg as PC colour numbers, None = default)."""
+    rows = []
+    for line in text.split("\n"):
+        fg = bg = None
+        blink = bold = False
+        cells = []
+        pos = 0
+        for m in SGR.finditer(line):
+            for ch in line[pos:m.start()]:
+                cells.append(Cell(ch, fg, bg, blink, bold))
+            pos = m.end()
+            params = [int(p) if p else 0 for p in m.group(1).split(";")] if m.group(1) else [0]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    fg = bg = None
+                    blink = bold = False
+                elif p == 1:
+                    bold = True
+                elif p == 5:
+                    blink = True
+                elif 30 <= p <= 37:
+                    fg = p - 30
+                elif 90 <= p <= 97:
+                    fg = p - 90 + 8
+                elif 40 <= p <= 47:
+                    bg = p - 40
+                elif p == 39:
+                    fg = None
+                elif p == 49:
+                    bg = None
+                elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                    value = params[i + 2]
+                    if p == 38:
+                        fg = value
+                    else:
+                        bg = value
+                    i += 2
+                i += 1
+        for ch in line[pos:]:
+            cells.append(Cell(ch, fg, bg, blink, bold))
+        rows.append(cells)
+    return rows
+
+
+class TmuxRun:
+    """One program run inside a fresh tmux server of its own."""
+
+    def __init__(self, binary, columns=80, rows=25, env=None, args=""):
+        self.dir = tempfile.mkdtemp(prefix="xtaldiv-tmux-")
+        self.socket = os.path.join(self.dir, "sock")
+        self.columns, self.rows = columns, rows
+        exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in (env or {}).items())
+        script = os.path.join(self.dir, "run.sh")
+        with open(script, "w") as f:
+            f.write(
+                "stty -g > %(d)s/before\n"
+                "%(exports)s %(bin)s %(args)s\n"
+                "echo $? > %(d)s/rc.tmp\n"
+                "stty -g > %(d)s/after\n"
+                "mv %(d)s/rc.tmp %(d)s/rc\n"
+                "exec sleep 600\n"
+                % {"d": self.dir, "exports": exports, "bin": shlex.quote(binary), "args": args}
+            )
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-s", "t",
+                  f"env TERM=screen-256color sh {shlex.quote(script)}")
+        self.tmux("set-option", "-g", "history-limit", "5000")
+        self.wait_for(lambda: os.path.exists(os.path.join(self.dir, "before")))
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-S", self.socket, *args], capture_output=True, text=True, check=check).stdout
+
+    def send_hex(self, data: bytes):
+        for i in range(0, len(data), 200):
+            self.tmux("send-keys", "-t", "t", "-H", *[f"{b:02x}" for b in data[i:i + 200]])
+
+    def send_text(self, text: str):
+        self.send_hex(text.encode("utf-8"))
+
+    def screen(self, history=False):
+        args = ["capture-pane", "-t", "t", "-p", "-e", "-N"]
+        if history:
+            args += ["-S", "-"]
+        return parse_capture(self.tmux(*args))
+
+    def text(self, history=False):
+        args = ["capture-pane", "-t", "t", "-p"]
+        if history:
+            args += ["-S", "-"]
+        return self.tmux(*args)
+
+    def cursor(self):
+        out = self.tmux("display-message", "-t", "t", "-p", "#{cursor_x} #{cursor_y} #{cursor_flag}")
+        x, y, flag = out.split()
+        return int(x) + 1, int(y) + 1, flag == "1"
+
+    def wait_for(self, predicate, timeout=10.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if predicate():
+                return True
+            time.sleep(0.02)
+        return False
+
+    def wait_text(self, needle, timeout=10.0, history=False):
+        return self.wait_for(lambda: needle in self.text(history), timeout)
+
+    def ended(self, timeout=10.0):
+        return self.wait_for(lambda: os.path.exists(os.path.join(self.dir, "rc")), timeout)
+
+    def exit_code(self):
+        return int(open(os.path.join(self.dir, "rc")).read())
+
+    def modes_restored(self):
+        before = open(os.path.join(self.dir, "before")).read()
+        after = open(os.path.join(self.dir, "after")).read()
+        return before == after
+
+    def pid(self):
+        out = subprocess.run(["pgrep", "-f", "-n", "--", self.dir], capture_output=True, text=True).stdout
+        return out
+
+    def close(self):
+        self.tmux("kill-server", check=False)
