@@ -1,0 +1,291 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/scripted_keyboard.h"
+#include "platform/signals.h"
+#include "platform/stream_keyboard.h"
+#include "platform/terminal_keyboard.h"
+
+namespace xtaldiv {
+namespace {
+
+// A pipe whose write end can be filled and closed.
+struct Pipe {
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe() {
+        close_writer();
+        close(fds[0]);
+    }
+    void write_all(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+            ASSERT_GT(n, 0);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    void close_writer() {
+        if (fds[1] >= 0) close(fds[1]);
+        fds[1] = -1;
+    }
+    int reader() const { return fds[0]; }
+    int fds[2] = {-1, -1};
+};
+
+// Every key until the input ends, the way the line editor asks for them.
+std::vector<KeyCode> drain(Keyboard& keyboard) {
+    std::atomic<bool> wake{false};
+    std::vector<KeyCode> keys;
+    for (;;) {
+        if (keyboard.key_waiting()) {
+            keys.push_back(keyboard.take_key());
+        } else if (keyboard.input_ended()) {
+            return keys;
+        } else {
+            keyboard.wait(wake);
+        }
+    }
+}
+
+std::vector<KeyCode> keys_of_pipe(const std::string& bytes) {
+    Pipe p;
+    p.write_all(bytes);
+    p.close_writer();
+    StreamKeyboard keyboard(p.reader());
+    return drain(keyboard);
+}
+
+constexpr KeyCode enter = keys::enter;
+constexpr KeyCode k1 = 0x0231, k2 = 0x0332, k3 = 0x0433, k4 = 0x0534, k5 = 0x0635;
+
+TEST(StreamKeyboard, LfCrAndCrLfAreEachOneEnter) {
+    EXPECT_EQ(keys_of_pipe("1\n2\r3\r\n4\n\r5"),
+              (std::vector<KeyCode>{k1, enter, k2, enter, k3, enter, k4, enter, enter, k5}));
+    EXPECT_EQ(keys_of_pipe("\r\r\n\n"), (std::vector<KeyCode>{enter, enter, enter}));
+}
+
+TEST(StreamKeyboard, CrLfSplitAcrossReadChunks) {
+    const std::string first(StreamKeyboard::chunk_size - 1, '1');
+    const std::vector<KeyCode> keys = keys_of_pipe(first + "\r\n2");
+    ASSERT_EQ(keys.size(), first.size() + 2);
+    EXPECT_EQ(keys[first.size()], enter);
+    EXPECT_EQ(keys.back(), k2);
+}
+
+TEST(StreamKeyboard, EscapeSequenceSplitAcrossReadChunks) {
+    const std::string first(StreamKeyboard::chunk_size - 1, '1');
+    const std::vector<KeyCode> keys = keys_of_pipe(first + "\x1b[D");
+    ASSERT_EQ(keys.size(), first.size() + 1);
+    EXPECT_EQ(keys.back(), keys::left_arrow);
+}
+
+TEST(StreamKeyboard, LoneEscIsEscWithoutTiming) {
+    EXPECT_EQ(keys_of_pipe("\x1b" "1\n"), (std::vector<KeyCode>{keys::escape, k1, enter}));
+    EXPECT_EQ(keys_of_pipe("1\x1b"), (std::vector<KeyCode>{k1, keys::escape}));  // cut off by the end
+    EXPECT_EQ(keys_of_pipe("\x1b\n"), (std::vector<KeyCode>{keys::escape, enter}));
+}
+
+TEST(StreamKeyboard, EmptyInputHasEndedAtOnce) {
+    Pipe p;
+    p.close_writer();
+    StreamKeyboard keyboard(p.reader());
+    EXPECT_FALSE(keyboard.key_waiting());
+    EXPECT_TRUE(keyboard.input_ended());
+}
+
+TEST(StreamKeyboard, OpenPipeWithoutDataHasNotEnded) {
+    Pipe p;
+    StreamKeyboard keyboard(p.reader());
+    EXPECT_FALSE(keyboard.key_waiting());
+    EXPECT_FALSE(keyboard.input_ended());
+    std::atomic<bool> wake{true};
+    keyboard.wait(wake);  // a break request already set: returns at once
+    p.write_all("3");
+    keyboard.wait(std::atomic<bool>{false});
+    ASSERT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.take_key(), k3);
+    EXPECT_FALSE(keyboard.input_ended());
+}
+
+TEST(StreamKeyboard, ReadsOnlyAChunkAheadOfTheKeysTaken) {
+    Pipe p;
+    const std::string bytes(60000, '1');  // within the pipe's buffer
+    p.write_all(bytes);
+    StreamKeyboard keyboard(p.reader());
+    ASSERT_TRUE(keyboard.key_waiting());
+    keyboard.take_key();
+    int unread = 0;
+    ASSERT_EQ(ioctl(p.reader(), FIONREAD, &unread), 0);
+    EXPECT_EQ(static_cast<std::size_t>(unread), bytes.size() - StreamKeyboard::chunk_size);
+}
+
+TEST(StreamKeyboard, DiscardDropsWhatWasRead) {
+    Pipe p;
+    p.write_all("123");
+    p.close_writer();
+    StreamKeyboard keyboard(p.reader());
+    ASSERT_TRUE(keyboard.key_waiting());
+    keyboard.discard_waiting();
+    EXPECT_FALSE(keyboard.key_waiting());
+    EXPECT_TRUE(keyboard.input_ended());
+}
+
+TEST(StreamKeyboard, Utf8IsItsCp437Code) {
+    EXPECT_EQ(keys_of_pipe("\xc3\xb7\xe2\x82\xac"), (std::vector<KeyCode>{246, 0}));
+}
+
+TEST(ScriptedKeyboard, KeysInOrderThenTheEnd) {
+    ScriptedKeyboard keyboard({k1, k2});
+    keyboard.push_text("3\r");
+    EXPECT_EQ(drain(keyboard), (std::vector<KeyCode>{k1, k2, '3', enter}));
+    EXPECT_EQ(keyboard.waits(), 0);
+}
+
+TEST(ScriptedKeyboard, HeldOpenAWaitIsTheBreakKey) {
+    std::atomic<bool> flag{false};
+    ScriptedKeyboard keyboard;
+    keyboard.hold_open_with_break(flag);
+    EXPECT_FALSE(keyboard.input_ended());
+    keyboard.wait(flag);
+    EXPECT_TRUE(flag.load());
+}
+
+// The signal handlers, put in and taken out again.
+TEST(BreakSignals, EachBreakSignalSetsTheFlagAndHandlersAreRestored) {
+    for (int number : {SIGQUIT, SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        sigaction(number, nullptr, &before);
+        std::atomic<bool> flag{false};
+        {
+            BreakSignals signals(flag);
+            raise(number);
+            EXPECT_TRUE(flag.load()) << number;
+        }
+        struct sigaction after {};
+        sigaction(number, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << number;
+    }
+}
+
+TEST(BreakSignals, TheSetHoldsTheFourSignals) {
+    const sigset_t set = break_signal_set();
+    for (int number : {SIGQUIT, SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(sigismember(&set, number), 1) << number;
+    EXPECT_EQ(sigismember(&set, SIGTSTP), 0);
+}
+
+TEST(BreakSignals, ASignalWakesABlockedWait) {
+    Pipe p;  // never written: only the signal can end the wait
+    std::atomic<bool> flag{false};
+    BreakSignals signals(flag);
+    StreamKeyboard keyboard(p.reader());
+    const pthread_t waiter = pthread_self();
+    std::thread sender([&] {
+        while (!flag.load()) {
+            pthread_kill(waiter, SIGTERM);
+            std::this_thread::yield();
+        }
+    });
+    keyboard.wait(flag);
+    sender.join();
+    EXPECT_TRUE(flag.load());
+}
+
+// A pseudo-terminal: the keyboard reads the follower side, the test types
+// on the leader side.
+struct Pty {
+    Pty() {
+        leader = posix_openpt(O_RDWR | O_NOCTTY);
+        if (leader < 0 || grantpt(leader) != 0 || unlockpt(leader) != 0) return;
+        follower = open(ptsname(leader), O_RDWR | O_NOCTTY);
+    }
+    ~Pty() {
+        if (follower >= 0) close(follower);
+        if (leader >= 0) close(leader);
+    }
+    bool ok() const { return follower >= 0; }
+    void type(const std::string& bytes) { ASSERT_EQ(write(leader, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    int leader = -1;
+    int follower = -1;
+};
+
+// The next key, waiting as the line editor does.
+KeyCode next_key(Keyboard& keyboard) {
+    const std::atomic<bool> wake{false};
+    while (!keyboard.key_waiting()) keyboard.wait(wake);
+    return keyboard.take_key();
+}
+
+TEST(TerminalKeyboard, RawModeWhileAliveAndTheSavedModesRestoredExactly) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.follower, &before), 0);
+    {
+        TerminalKeyboard keyboard(pty.follower);
+        ASSERT_TRUE(keyboard.raw_mode());
+        termios raw{};
+        ASSERT_EQ(tcgetattr(pty.follower, &raw), 0);
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+        EXPECT_NE(raw.c_lflag & ISIG, 0u);
+        EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+        EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+        EXPECT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
+        EXPECT_EQ(raw.c_cc[VQUIT], 0x1C);
+        EXPECT_EQ(raw.c_oflag, before.c_oflag);
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.follower, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << i;
+}
+
+TEST(TerminalKeyboard, KeysAsTheTerminalSendsThem) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalKeyboard keyboard(pty.follower);
+    pty.type("1\r\x1b[D\x7f\x03\x1b[1;5D");
+    const std::vector<KeyCode> want{k1, enter, keys::left_arrow, keys::backspace, 0x2E03, 0x7300};
+    for (KeyCode key : want) EXPECT_EQ(next_key(keyboard), key);
+}
+
+TEST(TerminalKeyboard, EscAloneIsEscOnceTheSequenceTimesOut) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalKeyboard keyboard(pty.follower);
+    pty.type("\x1b");
+    EXPECT_EQ(next_key(keyboard), keys::escape);
+    pty.type("\x1b" "a");  // in one write: Alt+A
+    EXPECT_EQ(next_key(keyboard), 0x1E00);
+}
+
+TEST(TerminalKeyboard, DiscardFlushesTypeAhead) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalKeyboard keyboard(pty.follower);
+    pty.type("1");
+    EXPECT_EQ(next_key(keyboard), k1);
+    pty.type("2");
+    keyboard.wait(std::atomic<bool>{false});  // "2" has reached the terminal's queue
+    keyboard.discard_waiting();
+    EXPECT_FALSE(keyboard.key_waiting());
+    pty.type("3");
+    EXPECT_EQ(next_key(keyboard), k3);
+}
+
+}  // namespace
+}  // namespace xtaldiv
