@@ -11,7 +11,7 @@ constexpr int error_argument = 5;
 }  // namespace
 
 Console::Console(Display& display)
-    : display_(display), cells_(static_cast<std::size_t>(width_ * height_), Cell{space, attribute_}) {}
+    : display_(display), cells_(static_cast<std::size_t>(width_ * height_), Cell{space, 7}) {}
 
 void Console::initialise() {
     const DisplayFacts facts = display_.facts();
