@@ -24,9 +24,9 @@ class Cell:
 def parse_capture(text):
     """capture-pane -e -p output -> rows of Cells (fg/bg as PC colour numbers, None = default)."""
     rows = []
+    fg = bg = None  # the colour state runs on across lines
+    blink = bold = False
     for line in text.split("\n"):
-        fg = bg = None
-        blink = bold = False
         cells = []
         pos = 0
         for m in SGR.finditer(line):
@@ -75,20 +75,22 @@ class TmuxRun:
         self.dir = tempfile.mkdtemp(prefix="xtaldiv-tmux-")
         self.socket = os.path.join(self.dir, "sock")
         self.columns, self.rows = columns, rows
-        exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in (env or {}).items())
+        exports = "env " + " ".join(shlex.quote(f"{k}={v}") for k, v in (env or {}).items())
         script = os.path.join(self.dir, "run.sh")
         with open(script, "w") as f:
             f.write(
+                "trap : INT QUIT TERM HUP\n"
                 "stty -g > %(d)s/before\n"
                 "%(exports)s %(bin)s %(args)s\n"
                 "echo $? > %(d)s/rc.tmp\n"
                 "stty -g > %(d)s/after\n"
+                "read -r -t 0.3 rest; printf '%%s' \"$rest\" > %(d)s/leftover\n"
                 "mv %(d)s/rc.tmp %(d)s/rc\n"
                 "exec sleep 600\n"
                 % {"d": self.dir, "exports": exports, "bin": shlex.quote(binary), "args": args}
             )
         self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-s", "t",
-                  f"env TERM=screen-256color sh {shlex.quote(script)}")
+                  f"env TERM=screen-256color bash {shlex.quote(script)}")
         self.tmux("set-option", "-g", "history-limit", "5000")
         self.wait_for(lambda: os.path.exists(os.path.join(self.dir, "before")))
 
@@ -135,6 +137,10 @@ class TmuxRun:
 
     def exit_code(self):
         return int(open(os.path.join(self.dir, "rc")).read())
+
+    def leftover_input(self):
+        """What the shell could read from the terminal right after the program."""
+        return open(os.path.join(self.dir, "leftover")).read()
 
     def modes_restored(self):
         before = open(os.path.join(self.dir, "before")).read()

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""The real binary in a real terminal emulator (tmux): the worked examples
+with their colours, the layout rules, error reports, the break key, the line
+editor's keys, 40-column terminals and the options; after every run the exit
+code is 0, the terminal modes (stty -g) are what they were, the cursor is
+visible and autowrap is back on."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import TmuxRun  # noqa: E402
+
+BIN = None
+PROMPT = "Crystal frequency  (MHz)   "
+
+
+def transcript(keys: bytes, env=None) -> str:
+    environment = dict(os.environ)
+    environment.update(env or {})
+    return subprocess.run([BIN], input=keys, capture_output=True, env=environment).stdout.decode("utf-8")
+
+
+class TerminalTest(unittest.TestCase):
+    def start(self, columns=80, rows=25, env=None):
+        run = TmuxRun(BIN, columns, rows, env=env)
+        self.addCleanup(run.close)
+        self.assertTrue(run.wait_text("(MHz)"), "no prompt")
+        return run
+
+    def finish(self, run):
+        self.assertTrue(run.ended(), "program did not end")
+        self.assertEqual(run.exit_code(), 0)
+        self.assertTrue(run.modes_restored(), "terminal modes not restored")
+        flags = run.tmux("display-message", "-t", "t", "-p", "#{cursor_flag} #{wrap_flag}").split()
+        self.assertEqual(flags, ["1", "1"], "cursor visible and autowrap on after the end")
+
+    def rows_text(self, run, count):
+        return [r.rstrip() for r in run.text().split("\n")[:count]]
+
+    def type_and_settle(self, run, text, needle):
+        run.send_text(text)
+        self.assertTrue(run.wait_text(needle), f"{needle!r} not shown")
+
+    def test_worked_example_10_text_and_colours(self):
+        run = self.start()
+        self.type_and_settle(run, "10\r", "75.75758")
+        self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2))
+        want = transcript(b"10\n").split("\n")
+        self.assertEqual(self.rows_text(run, 8), [w.rstrip() for w in want[:8]])
+        screen = run.screen()
+        bright = {2: False, 3: False, 4: True, 5: True, 6: False, 7: False}
+        for r in range(1, 7):
+            row = screen[r - 1]
+            self.assertEqual("".join(c.char for c in row[39:70]).startswith("÷"), True)
+            fg = {c.fg for c in row[39:70]}
+            self.assertEqual(fg, {15 if bright.get(r + 1) else 7}, f"row {r} colours {fg}")
+            self.assertEqual({c.bg for c in row[39:70]}, {0})
+        self.assertEqual({c.fg for c in screen[0][:27]}, {7})  # the prompt in light grey
+        # The cursor waits after the second prompt.
+        self.assertEqual(run.cursor()[:2], (28, 8))
+        run.send_text("0\r")
+        self.finish(run)
+
+    def test_layout_rules(self):
+        run = self.start()
+        # 0.5: no table line, no empty line; a 13-character entry moves the line down.
+        self.type_and_settle(run, "0.5\r", PROMPT + "0.5\n" + PROMPT.rstrip())
+        self.type_and_settle(run, "10.0000000000\r", "75.75758")
+        run.send_text("0\r")
+        self.finish(run)
+        rows = self.rows_text(run, 12)
+        self.assertEqual(rows[0], PROMPT + "0.5")
+        self.assertEqual(rows[1], PROMPT + "10.0000000000")
+        self.assertEqual(rows[2], " " * 39 + "÷   71 ÷ 2    =    70.42254 kHz")
+
+    def test_error_reports(self):
+        for typed, rows_after in (("0.15", ["", "Error 11 at pgm-ctr: "]), ("5000", ["Error 6 at pgm-ctr: "])):
+            with self.subTest(typed=typed):
+                run = self.start()
+                run.send_text(typed + "\r")
+                self.finish(run)
+                rows = self.rows_text(run, 5)
+                self.assertTrue(rows[0].startswith(PROMPT + typed))
+                tail = rows[1:1 + len(rows_after)]
+                for got, want in zip(tail, rows_after):
+                    self.assertTrue(got.startswith(want), f"{got!r} vs {want!r}")
+                    if want:
+                        self.assertTrue(got[len(want):].isdigit())
+                report_row = run.screen()[len(rows_after)]
+                self.assertEqual({c.fg for c in report_row[:5]}, {7})
+
+    def test_break_while_the_table_prints(self):
+        run = self.start()
+        run.send_text("4692.16\r")
+        self.assertTrue(run.wait_text("\u00f7", timeout=10))
+        run.send_hex(b"\x1c")  # Ctrl+\
+        self.finish(run)
+        text = run.text(history=True)
+        self.assertNotIn("Error", text)
+        self.assertLess(text.count("kHz"), 1236 + 1)
+
+    def test_break_at_the_prompt_discards_type_ahead(self):
+        run = self.start()
+        self.type_and_settle(run, "12", PROMPT + "12")
+        run.send_hex(b"\x1cecho LEAK\r")
+        self.finish(run)
+        self.assertEqual(run.leftover_input(), "")
+        self.assertNotIn("LEAK", run.text())
+        self.assertIn(PROMPT + "12", run.text())
+
+    def test_ctrl_c_is_an_ordinary_character(self):
+        run = self.start()
+        run.send_hex(b"14\x03\r")
+        self.assertTrue(run.wait_text("(MHz)   14\u2665"))  # code 3 shows as its glyph
+        self.assertFalse(run.ended(timeout=0.3))
+        run.send_text("0\r")
+        self.finish(run)
+
+    def test_editing_keys(self):
+        run = self.start()
+        run.send_hex(b"12\x7f5")          # DEL from the terminal erases
+        time.sleep(0.1)
+        run.send_hex(b"9\x1b[D")         # Left arrow erases
+        run.send_hex(b"x\x1b")           # then Esc alone (after 50 ms) erases all
+        time.sleep(0.2)
+        run.send_hex(b"10\r")
+        self.assertTrue(run.wait_text("75.75758"))
+        self.assertEqual(self.rows_text(run, 1)[0][:40], (PROMPT + "10").ljust(39) + "\u00f7")
+        run.send_text("0\r")
+        self.finish(run)
+
+    def test_forty_columns(self):
+        run = self.start(columns=60)
+        self.type_and_settle(run, "10\r", "75.75758")
+        run.send_text("0\r")
+        self.finish(run)
+        rows = self.rows_text(run, 4)
+        # The 39 blanks of the column move stay alone; the items stand in columns 1 to 31.
+        self.assertEqual(rows[0], PROMPT + "10")
+        self.assertEqual(rows[1], "\u00f7   71 \u00f7 2    =    70.42254 kHz")
+
+    def test_options_give_the_same_screen(self):
+        screens = []
+        for env in ({}, {"87": "N"}, {"87 ": "Y"}, {"cgasnowchk": "y"}, {"CGASNOWCHK": "Y"}, {"101KEY": "N"},
+                    {"87": "Y", "HERC": "N", "VGA": "N"}):
+            run = self.start(env=env)
+            self.type_and_settle(run, "4.194304\r", "77.67230")
+            run.send_text("0.15\r")
+            self.finish(run)
+            screens.append(run.text())
+        for s in screens[1:]:
+            self.assertEqual(s, screens[0])
+
+
+def main():
+    global BIN
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--conform")
+    ap.add_argument("--data")
+    args, rest = ap.parse_known_args()
+    BIN = os.path.abspath(args.bin)
+    if shutil.which("tmux") is None:
+        print("tmux missing")
+        return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    failed = len(result.failures) + len(result.errors)
+    print(f"terminal: {result.testsRun - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
