@@ -1,4 +1,4 @@
-// Escape hatch to the x87 unit. Each operation clears the status flags, runs
+// Escape hatch to the x87 unit. Each operation clears the x87 status flags, runs
 // one x87 instruction on volatile operands (so that nothing is folded or
 // reordered), and reads the flags back. The hardware runs with every
 // exception masked; the flags say which unmasked fault the contract sees.
@@ -25,18 +25,28 @@ Extended from_native(long double x) {
     return v;
 }
 
+// The x87 status word's exception bits: invalid (0), zero divide (2), overflow (3).
+constexpr std::uint16_t status_invalid = 1u << 0;
+constexpr std::uint16_t status_zero_divide = 1u << 2;
+constexpr std::uint16_t status_overflow = 1u << 3;
+
+// FNCLEX / FNSTSW act on the x87 unit alone, which is all these operations
+// use; the "memory" clobbers keep them ordered with the volatile operands.
+void clear_flags() { __asm__ volatile("fnclex" : : : "memory"); }
+
 void read_flags(ExceptionFlags& flags) {
-    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    flags.invalid |= (raised & FE_INVALID) != 0;
-    flags.divide_by_zero |= (raised & FE_DIVBYZERO) != 0;
-    flags.overflow |= (raised & FE_OVERFLOW) != 0;
+    std::uint16_t status;
+    __asm__ volatile("fnstsw %0" : "=am"(status) : : "memory");
+    flags.invalid |= (status & status_invalid) != 0;
+    flags.divide_by_zero |= (status & status_zero_divide) != 0;
+    flags.overflow |= (status & status_overflow) != 0;
 }
 
 template <typename Op>
 Extended binary(Extended a, Extended b, ExceptionFlags& flags, Op op) {
     volatile long double x = to_native(a);
     volatile long double y = to_native(b);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_flags();
     volatile long double r = op(x, y);
     read_flags(flags);
     return from_native(r);
@@ -59,7 +69,7 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
 
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
     long double x = to_native(a);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_flags();
     long double r;
     __asm__ volatile("frndint" : "=t"(r) : "0"(x));
     read_flags(flags);
@@ -68,7 +78,7 @@ Extended round_to_integer(Extended a, ExceptionFlags& flags) {
 
 std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
     volatile long double x = to_native(a);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_flags();
     volatile float f = static_cast<float>(x);
     read_flags(flags);
     const float stored = f;
@@ -79,7 +89,7 @@ std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
 
 std::int16_t store_int16(Extended a, ExceptionFlags& flags) {
     long double x = to_native(a);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_flags();
     std::int16_t r;
     __asm__ volatile("fistps %0" : "=m"(r) : "t"(x) : "st");
     read_flags(flags);
