@@ -7,6 +7,7 @@ visible and autowrap is back on."""
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -103,6 +104,21 @@ class TerminalTest(unittest.TestCase):
         text = run.text(history=True)
         self.assertNotIn("Error", text)
         self.assertLess(text.count("kHz"), 1236 + 1)
+
+    def test_signals_end_the_program_and_restore_the_terminal(self):
+        # SIGINT, SIGTERM and SIGHUP act as the break key, at the prompt and while a table prints.
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            for while_printing in (False, True):
+                with self.subTest(signal=number.name, printing=while_printing):
+                    run = self.start()
+                    if while_printing:
+                        run.send_text("4692.16\r")
+                        self.assertTrue(run.wait_text("\u00f7"))
+                    else:
+                        self.type_and_settle(run, "12", PROMPT + "12")
+                    os.kill(run.pid(), number)
+                    self.finish(run)
+                    self.assertNotIn("Error", run.text(history=True))
 
     def test_break_at_the_prompt_discards_type_ahead(self):
         run = self.start()

@@ -81,7 +81,7 @@ class TmuxRun:
             f.write(
                 "trap : INT QUIT TERM HUP\n"
                 "stty -g > %(d)s/before\n"
-                "%(exports)s %(bin)s %(args)s\n"
+                "sh -c 'echo $$ > %(d)s/pid; exec \"$@\"' sh %(exports)s %(bin)s %(args)s\n"
                 "echo $? > %(d)s/rc.tmp\n"
                 "stty -g > %(d)s/after\n"
                 "read -r -t 0.3 rest; printf '%%s' \"$rest\" > %(d)s/leftover\n"
@@ -148,8 +148,9 @@ class TmuxRun:
         return before == after
 
     def pid(self):
-        out = subprocess.run(["pgrep", "-f", "-n", "--", self.dir], capture_output=True, text=True).stdout
-        return out
+        """The program's process id."""
+        self.wait_for(lambda: os.path.exists(os.path.join(self.dir, "pid")))
+        return int(open(os.path.join(self.dir, "pid")).read())
 
     def close(self):
         self.tmux("kill-server", check=False)
