@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Console operation sequences drawn by the terminal display into a real
+terminal emulator (tmux) show the same characters and colours, cell for cell,
+as the console's own grid: random scripts of writes (every byte value),
+colours, line ends, column moves, step backs, clears and scrolls, on an 80 x 25
+terminal, a 60-column one (a 40-column grid) and a 30-column one (clipped)."""
+import argparse
+import os
+import random
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import TmuxRun  # noqa: E402
+
+TOOL = None
+LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour number -> terminal colour index
+
+
+def glyph(code):
+    if code < 32:
+        return LOW_GLYPHS[code]
+    if code == 127:
+        return "⌂"
+    if code == 255:
+        return "\u00a0"
+    return bytes([code]).decode("cp437")
+
+
+def terminal_colour(pc):
+    return ANSI_OF_PC[pc & 7] + (8 if pc & 8 else 0)
+
+
+def random_script(rng, length):
+    ops = []
+    for _ in range(length):
+        kind = rng.choices(["text", "colour", "newline", "column", "room", "back", "clear", "repeat", "cursor"],
+                           [40, 12, 12, 8, 4, 6, 2, 4, 2])[0]
+        if kind == "text":
+            data = bytes(rng.randrange(256) for _ in range(rng.choice([1, 2, 5, 31, 80, 120])))
+            ops.append("text " + data.hex())
+        elif kind == "colour":
+            ops.append(f"colour {rng.randrange(32)} {rng.choice([-1, rng.randrange(16)])}")
+        elif kind == "newline":
+            ops.append("newline")
+        elif kind == "column":
+            ops.append(f"column {rng.choice([1, 10, 40, 41, 79, 80, 81, 300])}")
+        elif kind == "room":
+            ops.append(f"room {rng.choice([1, 19, 31, 40, 80, 100])}")
+        elif kind == "back":
+            ops.append("back")
+        elif kind == "clear":
+            ops.append(f"clear {rng.choice([-1, 0, 1, 2, 3, 5])}")
+        elif kind == "repeat":
+            ops.append(f"repeat {rng.randrange(256)} 1")
+        else:
+            ops.append(rng.choice(["show", "hide"]))
+    return ["clear -1"] + ops
+
+
+class ConsoleReplayTest(unittest.TestCase):
+    def replay(self, script, columns, rows=25):
+        folder = tempfile.mkdtemp(prefix="xtaldiv-replay-")
+        path = os.path.join(folder, "script")
+        grid_path = os.path.join(folder, "grid")
+        with open(path, "w") as f:
+            f.write("\n".join(script) + "\n")
+        run = TmuxRun(TOOL, columns, rows, args=f"{path} {grid_path}")
+        self.addCleanup(run.close)
+        self.assertTrue(run.wait_for(lambda: os.path.exists(grid_path), 20), "no grid written")
+        time.sleep(0.3)
+        screen = run.screen()
+        grid = [[tuple(int(x, 16) for x in cell.split(":")) for cell in line.split()]
+                for line in open(grid_path).read().splitlines()]
+        run.send_hex(b"\r")
+        self.assertTrue(run.ended())
+        self.assertTrue(run.modes_restored())
+        width = len(grid[0])
+        for r, row in enumerate(grid):
+            for c in range(min(width, columns)):
+                code, attr = row[c]
+                cell = screen[r][c]
+                where = f"row {r + 1} column {c + 1}"
+                self.assertEqual(cell.char, glyph(code) if code else " ", where)
+                self.assertEqual(cell.fg, terminal_colour(attr & 15), where)
+                self.assertEqual(cell.bg, terminal_colour((attr >> 4) & 7), where)
+                self.assertEqual(cell.blink, bool(attr & 0x80), where)
+
+    def test_random_scripts(self):
+        rng = random.Random(437)
+        for columns in (80, 60, 30):
+            for n in range(3):
+                with self.subTest(columns=columns, script=n):
+                    self.replay(random_script(rng, 150), columns)
+
+    def test_every_byte_and_colour(self):
+        script = ["clear -1"]
+        for fg in range(16):
+            script.append(f"colour {fg} {fg % 8}")
+            script.append("text " + bytes(range(fg * 16, fg * 16 + 16)).hex())
+        script += ["colour 23 3", "text " + bytes(range(64)).hex()]
+        self.replay(script, 80)
+
+
+def main():
+    global TOOL
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--conform")
+    ap.add_argument("--data")
+    args, rest = ap.parse_known_args()
+    TOOL = os.path.join(os.path.dirname(os.path.abspath(args.bin)), "xtaldiv-console-replay")
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    failed = len(result.failures) + len(result.errors)
+    print(f"console replay: {result.testsRun - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
