@@ -67,6 +67,22 @@ class TerminalTest(unittest.TestCase):
         run.send_text("0\r")
         self.finish(run)
 
+    def test_worked_examples_colours(self):
+        # Rows of each table in order, bright (15) or light grey (7), text equal to the transcript.
+        cases = {"20": [7, 7, 15, 15, 15, 15, 15, 7, 7], "4.194304": [7, 15, 7, 7], "1": [7]}
+        for typed, colours in cases.items():
+            with self.subTest(typed=typed):
+                run = self.start()
+                self.type_and_settle(run, typed + "\r", PROMPT + typed)
+                self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2))
+                want = [w.rstrip() for w in transcript(typed.encode() + b"\n").split("\n")]
+                self.assertEqual(self.rows_text(run, len(colours) + 2), want[:len(colours) + 2])
+                screen = run.screen()
+                for r, colour in enumerate(colours):
+                    self.assertEqual({c.fg for c in screen[r][39:70]}, {colour}, f"{typed} row {r + 1}")
+                run.send_text("0\r")
+                self.finish(run)
+
     def test_layout_rules(self):
         run = self.start()
         # 0.5: no table line, no empty line; a 13-character entry moves the line down.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,37 @@ TEST_P(ProgramTest, BreakWhileTheTablePrintsStopsBeforeTheNextItem) {
             EXPECT_LE(changed.back() - changed.front() + 1, 19) << "after " << after;
             EXPECT_EQ(changed.front() / s.width, changed.back() / s.width) << "after " << after;
         }
+    }
+}
+
+// A display that fails after `after` presents, as an unexpected failure below the frame would.
+class FailingDisplay final : public Display {
+public:
+    explicit FailingDisplay(int after) : after_(after) {}
+    DisplayFacts facts() override { return DisplayFacts{80, 25, 1, 1}; }
+    void before_scroll(const ScreenView&) override {}
+    void present(const ScreenView&) override {
+        if (++presents_ == after_) throw std::runtime_error("display gone");
+    }
+    void close(const ScreenView&) override { ++closes; }
+    int closes = 0;
+
+private:
+    int after_;
+    int presents_ = 0;
+};
+
+TEST(ProgramFrame, UnexpectedFailureStillClosesTheDisplayAndGives70) {
+    for (int after : {1, 2, 5, 9}) {
+        SCOPED_TRACE(after);
+        FailingDisplay display(after);
+        ScriptedKeyboard keyboard;
+        keyboard.push_text("10\r0\r");
+        BreakRequest request;
+        std::string failure;
+        EXPECT_EQ(run_program(display, keyboard, request, MachineProfile{}, &failure), exit_internal_failure);
+        EXPECT_EQ(failure, "display gone");
+        EXPECT_EQ(display.closes, 1);
     }
 }
 
