@@ -33,7 +33,6 @@ enum class ProgramPosition : std::uint16_t {
     table_line = 0x00D4,         // the formatted output statement of a table line
     divisor_decrement = 0x00E0,
     prompt_colour = 0x0014,      // set_colour at the top of a cycle
-    clear_screen = 0x000C,
 };
 
 [[noreturn]] inline void end_program() { throw NormalEnd{}; }
