@@ -1,0 +1,584 @@
+#!/usr/bin/env python3
+"""Robustness of the real binary: bad input through a pipe and on a
+pseudo-terminal, dumb terminals, a reader that goes away, memcheck.
+
+Bad input through a pipe (1 MB of random bytes, lines of random keys, 1 MB
+without a line end, runs of ESC, escape sequences cut short anywhere,
+NUL bytes, invalid UTF-8, an endless CSI parameter): exit code 0, nothing on
+stderr, no hang, peak RSS of the program under a bound (printed), no entry
+longer than 255 characters in the transcript, the same transcript with 87=Y
+and 87=N, and, where a bad input must act like a plain one (every cut-short
+sequence is one key with character code 0), the same transcript as that
+plain input.
+
+The peak RSS is the program's own: it is started by a small shell and
+reaped by this script as a child subreaper, because a child forked from
+Python inherits Python's high-water mark through exec.
+"""
+import argparse
+import ctypes
+import os
+import random
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import fcntl
+import threading
+import time
+import unittest
+
+BIN = None
+PROMPT = "Crystal frequency  (MHz)   "
+PROMPT_ROW = PROMPT.rstrip()
+TABLE_ITEM = re.compile(r"÷ [ 0-9]{4} ÷ 2    =    [ 0-9][0-9]\.[0-9]{5} kHz")
+RSS_BOUND_KB = 16 * 1024
+MB = 1 << 20
+OPTIONS = ("87", "CGASNOWCHK", "HERC", "VGA", "101KEY")
+FIGURES = []  # (what, peak RSS in KB, seconds), printed at the end
+
+
+# ---------------------------------------------------------------- pipe runs
+
+class Run:
+    def __init__(self, code, out, err, rss_kb, seconds, own_rss):
+        self.code, self.out, self.err = code, out, err
+        self.rss_kb, self.seconds, self.own_rss = rss_kb, seconds, own_rss
+
+    @property
+    def text(self):
+        return self.out.decode("utf-8")
+
+
+def _become_subreaper():
+    if not sys.platform.startswith("linux"):
+        return False
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        return libc.prctl(36, 1, 0, 0, 0) == 0  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        return False
+
+
+SUBREAPER = _become_subreaper()
+
+
+def program_env(option_87, extra=None):
+    env = {k: v for k, v in os.environ.items() if k not in OPTIONS}
+    env["87"] = option_87
+    env.update(extra or {})
+    return env
+
+
+def _feed(fd, data):
+    try:
+        view = memoryview(data)
+        while view:
+            n = os.write(fd, view[:65536])
+            view = view[n:]
+    except BrokenPipeError:
+        pass  # the program ended before it had read everything
+    finally:
+        os.close(fd)
+
+
+def run_pipe(keys: bytes, option_87="Y", timeout=60.0, env_extra=None):
+    """The program with `keys` written into a pipe on its standard input and
+    its transcript in a file. Returns a Run with the program's exit code
+    (negative: killed by that signal), output, stderr, peak RSS and time."""
+    work = tempfile.mkdtemp(prefix="xtaldiv-robust-")
+    out_path, err_path, pid_path = (os.path.join(work, n) for n in ("out", "err", "pid"))
+    env = program_env(option_87, env_extra)
+    read_end, write_end = os.pipe()
+    start = time.monotonic()
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        if SUBREAPER:
+            # The shell forks the program and ends; the program is then ours to reap.
+            launcher = subprocess.Popen(
+                ["/bin/sh", "-c", 'exec 5<&0; "$1" <&5 5<&- & echo $! > "$2"', "sh", BIN, pid_path],
+                stdin=read_end, stdout=out, stderr=err, env=env)
+            launcher.wait()
+            pid = int(open(pid_path).read())
+        else:
+            child = subprocess.Popen([BIN], stdin=read_end, stdout=out, stderr=err, env=env)
+            pid = child.pid
+    os.close(read_end)
+    writer = threading.Thread(target=_feed, args=(write_end, keys), daemon=True)
+    writer.start()
+    deadline = start + timeout
+    while True:
+        got, status, usage = os.wait4(pid, os.WNOHANG)
+        if got:
+            break
+        if time.monotonic() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            os.wait4(pid, 0)
+            raise TimeoutError(f"program did not end within {timeout} s")
+        time.sleep(0.002)
+    seconds = time.monotonic() - start
+    if not SUBREAPER:
+        child.returncode = os.waitstatus_to_exitcode(status)
+    writer.join(timeout=10)
+    rss = usage.ru_maxrss // (1024 if sys.platform == "darwin" else 1)
+    run = Run(os.waitstatus_to_exitcode(status), open(out_path, "rb").read(), open(err_path, "rb").read(),
+              rss, seconds, SUBREAPER)
+    shutil.rmtree(work, ignore_errors=True)
+    return run
+
+
+def transcript(keys: bytes, option_87="Y"):
+    return subprocess.run([BIN], input=keys, capture_output=True, env=program_env(option_87),
+                          timeout=60).stdout.decode("utf-8")
+
+
+# ------------------------------------------------------- entry length rule
+
+def entry_extents(text):
+    """For each prompt in a transcript, how many cells of entry it shows: the
+    distance from column 28 of the prompt row to the last non-blank cell that
+    can belong to the entry (up to four rows; table items from column 40,
+    later prompts and error reports are not the entry's)."""
+    rows = text.split("\n")
+    extents = []
+    for r, row in enumerate(rows):
+        if not row.startswith(PROMPT_ROW):
+            continue
+        cells = []
+        for k in range(4):
+            if r + k >= len(rows):
+                break
+            line = rows[r + k]
+            if k > 0 and (line.startswith(PROMPT_ROW) or line.startswith("Error ")):
+                break
+            padded = list(line.ljust(80))
+            if TABLE_ITEM.match(line, 39):
+                padded[39:] = " " * (len(padded) - 39)
+            cells += padded[:80]
+        last = max((i for i, c in enumerate(cells) if c != " " and i >= len(PROMPT)), default=len(PROMPT) - 1)
+        extents.append(last - len(PROMPT) + 1)
+    return extents
+
+
+# ------------------------------------------------------------- bad inputs
+
+def no_escape_junk(rng, length):
+    """Random bytes that neither end, edit nor cut the line: no CR, LF, BS,
+    DEL or ESC, and no 0xE2 (the lead byte of the glyphs for codes 8, 13, 27)."""
+    banned = {0x0A, 0x0D, 0x08, 0x7F, 0x1B, 0xE2}
+    return bytes(b for b in rng.randbytes(length * 2) if b not in banned)[:length]
+
+
+def sequence_junk(rng):
+    """One escape sequence, whole or cut short by a byte that cannot belong
+    to it; never the plain Left arrow, the keypad Enter or an Esc."""
+    params = "".join(rng.choice("0123456789;") for _ in range(rng.randrange(0, 6)))
+    final = rng.choice("ABCEFHPQRSZ~abcxyz@`")
+    cut = bytes([rng.choice([0x01, 0x02, 0x07, 0x0B, 0x0E, 0x1A, 0x1C, 0x1F, 0x80, 0xC3, 0xFF])])
+    forms = [
+        b"\x1b[" + params.encode() + final.encode(),
+        b"\x1b[" + params.encode() + cut,
+        b"\x1bO" + rng.choice(b"ABCHFPQRSpqxyjk").to_bytes(1, "big"),
+        b"\x1bO" + cut,
+        b"\x1b[1;5" + cut,
+        b"\x1b[" + cut,
+        b"\x1b[[" + rng.choice(b"ABCDEx").to_bytes(1, "big"),
+    ]
+    return rng.choice(forms)
+
+
+def random_key_lines(seed, size):
+    """Lines of "10 " and random keys (bytes, UTF-8, sequences, NUL), each
+    ended by LF, CR or CR LF, some far longer than 255 keys; then "0"."""
+    rng = random.Random(seed)
+    out = bytearray()
+    lines = 0
+    while len(out) < size:
+        out += b"10 "
+        for _ in range(rng.randrange(0, 40)):
+            out += no_escape_junk(rng, rng.randrange(0, 30)) if rng.random() < 0.7 else sequence_junk(rng)
+        out += rng.choice([b"\n", b"\r", b"\r\n"])
+        lines += 1
+    return bytes(out) + b"0\n", lines
+
+
+INVALID_UTF8 = [b"\xc0\x80", b"\xc1\xbf", b"\xe0\x80\x80", b"\xed\xa0\x80", b"\xf5\x80\x80\x80", b"\xfe", b"\xff",
+                b"\xf8\x88\x80\x80\x80", b"\x80", b"\xbf", b"\xf4\x90\x80\x80"]
+CUT_UTF8 = [b"\xc3", b"\xe2\x82", b"\xf0\x9f\x98"]  # followed by a byte that is no continuation
+
+
+def invalid_utf8(seed, size):
+    """Only malformed UTF-8: every piece decodes to keys with character code 0."""
+    rng = random.Random(seed)
+    out = bytearray()
+    while len(out) < size:
+        if rng.random() < 0.3:
+            out += rng.choice(CUT_UTF8) + rng.choice([b"\xc0\x80", b"\xfe", b"\xff", b"\xf5\x80"])
+        else:
+            out += rng.choice(INVALID_UTF8)
+    return bytes(out)
+
+
+def zeros_entry(prefix=b"10"):
+    """The plain input that keys of character code 0 up to the limit amount to."""
+    return prefix + b"\x00" * (255 - len(prefix))
+
+
+# ------------------------------------------------------------------ tests
+
+class PipeBadInput(unittest.TestCase):
+    """Bad input through a pipe."""
+
+    def check(self, name, keys, same_as=None, min_prompts=1, timeout=60.0):
+        runs = {}
+        for option in ("Y", "N"):
+            run = run_pipe(keys, option, timeout=timeout)
+            FIGURES.append((f"pipe {name} 87={option}", run.rss_kb, run.seconds))
+            with self.subTest(input=name, option_87=option):
+                self.assertEqual(run.code, 0, f"exit status {run.code}")
+                self.assertEqual(run.err, b"", "stderr")
+                if run.own_rss:
+                    self.assertLess(run.rss_kb, RSS_BOUND_KB, "peak RSS in KB")
+                text = run.text  # valid UTF-8 throughout
+                extents = entry_extents(text)
+                self.assertGreaterEqual(len(extents), min_prompts, "prompts shown")
+                self.assertLessEqual(max(extents), 255, "entry characters after one prompt")
+            runs[option] = run
+        self.assertEqual(runs["Y"].out, runs["N"].out, f"{name}: 87=Y and 87=N differ")
+        if same_as is not None:
+            self.assertEqual(runs["Y"].text, transcript(same_as), f"{name}: not the same as the plain input")
+        return runs["Y"].text
+
+    def test_random_bytes_1mb(self):
+        self.check("random bytes 1 MB", random.Random(7001).randbytes(MB))
+
+    def test_random_bytes_1mb_without_line_end(self):
+        data = bytes(b for b in random.Random(7002).randbytes(MB + MB // 64) if b not in (0x0A, 0x0D))[:MB]
+        self.check("random bytes 1 MB, no CR/LF", data)
+
+    def test_random_keys_in_every_line(self):
+        keys, lines = random_key_lines(7003, MB)
+        text = self.check("random keys, one line each 10", keys, min_prompts=lines + 1, timeout=120)
+        extents = entry_extents(text)
+        self.assertEqual(len(extents), lines + 1, "every line was a cycle and the last one ended it")
+        self.assertEqual(max(extents), 255, "long lines fill the entry to the limit")
+        self.assertEqual(text.count("÷   71 ÷ 2    =    70.42254 kHz"), lines, "one table of 10 per line")
+
+    def test_printable_1mb_without_line_end(self):
+        # The first 255 characters are the entry; the end of the input is its Enter.
+        rng = random.Random(7004)
+        keys = b"10 " + bytes(rng.randrange(0x21, 0x7F) for _ in range(MB - 3))
+        text = self.check("printable 1 MB, no line end", keys, same_as=keys[:255] + b"\n")
+        rows = text.split("\n")
+        shown = (rows[0][len(PROMPT):].ljust(53) + rows[1] + rows[2] + rows[3])
+        self.assertEqual(shown, keys[:255].decode("ascii"))
+
+    def test_nul_bytes(self):
+        self.check("NUL 1 MB", b"\x00" * MB, same_as=b"\x00" * 255 + b"\n")
+        self.check("10, NUL 1 MB, 0", b"10" + b"\x00" * MB + b"\n0\n", same_as=zeros_entry() + b"\n0\n")
+
+    def test_invalid_utf8(self):
+        body = invalid_utf8(7005, MB)
+        self.check("10, invalid UTF-8 1 MB, 0", b"10" + body + b"\n0\n", same_as=zeros_entry() + b"\n0\n")
+        high = bytes(random.Random(7006).randrange(0x80, 0x100) for _ in range(MB))
+        self.check("10, random bytes 80-FF 1 MB, 0", b"10" + high + b"\n0\n")
+
+    def test_escape_runs(self):
+        # Every ESC followed by ESC is an Esc key: the entry is erased again and again.
+        self.check("12, ESC x 1 MB, 5, 0", b"12" + b"\x1b" * MB + b"5\n0\n", same_as=b"5\n0\n")
+        self.check("ESC x 1 MB", b"\x1b" * MB, same_as=b"")
+
+    def test_cut_sequences_repeated(self):
+        # Each sequence is cut short by the next ESC and is one key of code 0.
+        for piece in (b"\x1b[", b"\x1b[1;", b"\x1b[1;5", b"\x1bO", b"\x1b[?", b"\x1b[ "):
+            keys = b"10" + piece * (MB // len(piece)) + b"\n0\n"
+            self.check(f"10, {piece!r} repeated 1 MB, 0", keys, same_as=zeros_entry() + b"\n0\n")
+
+    def test_sequence_cut_by_the_end_of_input(self):
+        # The end of the input finishes the sequence under way: a lone ESC is
+        # the Esc key, anything longer one key of code 0.
+        self.check("10 ESC at the end", b"10\x1b", same_as=b"")
+        for tail in (b"\x1b[", b"\x1b[1;", b"\x1b[1;5", b"\x1bO", b"\xc3", b"\xe2\x82", b"\xf0\x9f\x98"):
+            self.check(f"10 {tail!r} at the end", b"10" + tail, same_as=b"10\x00")
+
+    def test_endless_csi_parameter(self):
+        # A sequence longer than the decoder keeps is one key; its remaining
+        # parameter bytes are dropped up to the line end.
+        self.check("10, CSI with a 1 MB parameter, 0", b"10\x1b[" + b"1" * MB + b"\n0\n", same_as=b"10\x00\n0\n")
+        self.check("10, CSI with a 1 MB parameter at the end", b"10\x1b[" + b"1;" * (MB // 2),
+                   same_as=b"10\x00")
+
+
+# ---------------------------------------------------------- terminal runs
+
+class PtyRun:
+    """The program on a pseudo-terminal of its own. The slave side stays open
+    here, so its modes can be read before and after the run."""
+
+    def __init__(self, env, columns=80, rows=25):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.before = termios.tcgetattr(self.slave)
+        self.start = time.monotonic()
+        self.pid = os.fork()
+        if self.pid == 0:
+            try:
+                os.setsid()
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(self.slave, fd)
+                os.closerange(3, 256)
+                os.execve(BIN, [BIN], env)
+            finally:
+                os._exit(127)
+        fl = fcntl.fcntl(self.master, fcntl.F_GETFL)
+        fcntl.fcntl(self.master, fcntl.F_SETFL, fl | os.O_NONBLOCK)
+        self.output = bytearray()
+        self.status = None
+
+    def _read(self, wait):
+        r, _, _ = select.select([self.master], [], [], wait)
+        if r:
+            try:
+                self.output += os.read(self.master, 65536)
+            except (BlockingIOError, OSError):
+                pass
+
+    def read_until(self, needle: bytes, timeout=10.0):
+        end = time.monotonic() + timeout
+        while needle not in self.output and time.monotonic() < end:
+            self._read(0.05)
+        return needle in self.output
+
+    def type(self, data: bytes, timeout=60.0):
+        """Types data while taking in the output, so neither side blocks."""
+        view = memoryview(data)
+        end = time.monotonic() + timeout
+        while view and time.monotonic() < end and self.poll() is None:
+            r, w, _ = select.select([self.master], [self.master], [], 0.2)
+            if r:
+                self._read(0)
+            if w:
+                try:
+                    view = view[os.write(self.master, view[:512]):]
+                except (BlockingIOError, InterruptedError):
+                    pass
+        return not view
+
+    def poll(self):
+        if self.status is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(status)
+        return self.status
+
+    def wait(self, timeout=30.0):
+        end = time.monotonic() + timeout
+        while self.poll() is None:
+            if time.monotonic() > end:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                raise TimeoutError("program did not end")
+            self._read(0.02)
+        self._read(0.05)
+        while select.select([self.master], [], [], 0)[0]:
+            before = len(self.output)
+            self._read(0)
+            if len(self.output) == before:
+                break
+        self.seconds = time.monotonic() - self.start
+        return self.status
+
+    def modes_restored(self):
+        return termios.tcgetattr(self.slave) == self.before
+
+    def close(self):
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+def terminal_env(term="xterm-256color", option_87="Y"):
+    env = program_env(option_87)
+    env.pop("TERM", None)
+    if term is not None:
+        env["TERM"] = term
+    return env
+
+
+def last_index(data: bytes, needle: bytes):
+    return data.rfind(needle)
+
+
+def pty_key_lines(seed, size):
+    """Lines of "10 " and random keys for a terminal: no Ctrl+\\ (the break
+    key), no lone ESC; sequences whole or cut by a control byte."""
+    rng = random.Random(seed)
+    out = bytearray()
+    lines = 0
+    while len(out) < size:
+        out += b"10 "
+        for _ in range(rng.randrange(0, 40)):
+            if rng.random() < 0.7:
+                out += bytes(b for b in no_escape_junk(rng, rng.randrange(0, 30)) if b != 0x1C)
+            else:
+                seq = sequence_junk(rng).replace(b"\x1c", b"\x1f")
+                out += seq
+        out += b"\r"
+        lines += 1
+    return bytes(out), lines
+
+
+class TerminalBadInput(unittest.TestCase):
+    """Bad input typed into a pseudo-terminal; dumb terminals."""
+
+    def session(self, keys_then_end: bytes, name, env=None, timeout=60.0, may_end_early=False):
+        run = PtyRun(env or terminal_env())
+        self.addCleanup(run.close)
+        self.assertTrue(run.read_until(b"(MHz)"), "no prompt")
+        typed = run.type(keys_then_end, timeout=timeout)
+        self.assertTrue(typed or (may_end_early and run.poll() is not None), "could not type everything")
+        code = run.wait(timeout)
+        FIGURES.append((f"pty {name}", None, run.seconds))
+        self.assertEqual(code, 0)
+        self.assertTrue(run.modes_restored(), "terminal modes not restored")
+        out = bytes(run.output)
+        self.assertGreater(last_index(out, b"\x1b[?25h"), last_index(out, b"\x1b[?25l"), "cursor visible at the end")
+        self.assertGreater(last_index(out, b"\x1b[?7h"), last_index(out, b"\x1b[?7l"), "autowrap on at the end")
+        return out
+
+    def test_random_keys_in_every_line(self):
+        keys, lines = pty_key_lines(7101, 64 * 1024)
+        out = self.session(keys + b"0\r", "random keys 64 KB")
+        self.assertIn("70.42254".encode(), out)
+
+    def test_random_bytes(self):
+        # Likely ends at the first line (no number); Ctrl+\ in it would be the break key.
+        data = bytes(b for b in random.Random(7102).randbytes(64 * 1024) if b != 0x1C)
+        self.session(data + b"\r0\r", "random bytes 64 KB", may_end_early=True)
+
+    def test_long_entry_nul_invalid_utf8(self):
+        body = b"\x00" * 4096 + invalid_utf8(7103, 32 * 1024) + bytes(range(0x21, 0x7F)) * 100
+        self.session(b"10" + body + b"\r0\r", "NUL, invalid UTF-8, printable 40 KB in one line")
+
+    def test_escape_runs_and_cut_sequences(self):
+        # ESC ESC is Esc; DEL after the last ESC makes it an Esc too.
+        keys = b"12" + b"\x1b" * 16384 + b"\x7f5\r"
+        keys += b"10" + b"\x1b[1;\x01" * 2000 + b"\x1bO\x02" * 2000 + b"\r"
+        keys += b"10\x1b[" + b"1" * 16384 + b"\r"
+        self.session(keys + b"0\r", "ESC runs, cut sequences 64 KB")
+
+    def test_dumb_and_missing_term_give_the_transcript(self):
+        keys = b"10\r4.194304\r"
+        want = transcript(b"10\n4.194304\n0\n").replace("\n", "\r\n").encode("utf-8")
+        for term in ("dumb", None):
+            with self.subTest(term=term):
+                run = PtyRun(terminal_env(term))
+                self.addCleanup(run.close)
+                time.sleep(0.2)  # nothing is shown until rows are written
+                run.type(keys)
+                # The transcript shows nothing until the end: 0 ends the run.
+                time.sleep(0.2)
+                run.type(b"0\r")
+                self.assertEqual(run.wait(), 0)
+                self.assertTrue(run.modes_restored(), "terminal modes not restored")
+                out = bytes(run.output)
+                self.assertNotIn(b"\x1b", out, "escape sequences on a dumb terminal")
+                self.assertEqual(out, want)
+
+
+class ReaderGoesAway(unittest.TestCase):
+    """The program's output pipe is closed by its reader: it goes on without
+    writing and ends as usual, exit code 0."""
+
+    def test_pipe_closed_after_first_line(self):
+        with tempfile.TemporaryFile() as keys:
+            keys.write(b"4692.16\n" * 20 + b"0\n")
+            keys.seek(0)
+            start = time.monotonic()
+            p = subprocess.Popen([BIN], stdin=keys, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 env=program_env("Y"))
+            first = p.stdout.readline()
+            p.stdout.close()
+            try:
+                code = p.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+                self.fail("program did not end after its reader went away")
+            err = p.stderr.read()
+            p.stderr.close()
+            FIGURES.append(("pipe reader gone after one line", None, time.monotonic() - start))
+        self.assertTrue(first.startswith(b"Crystal frequency  (MHz)   4692.16"))
+        self.assertEqual(code, 0, "killed by SIGPIPE" if code == -signal.SIGPIPE else f"exit {code}")
+        self.assertEqual(err, b"")
+
+    def test_shell_pipeline_into_head(self):
+        bash = shutil.which("bash")
+        if bash is None:
+            self.skipTest("bash missing")
+        script = 'printf "4692.16\\n0\\n" | "$0" | head -1 > /dev/null; echo "${PIPESTATUS[1]}"'
+        out = subprocess.run([bash, "-c", script, BIN], capture_output=True, text=True, timeout=30,
+                             env=program_env("N"))
+        self.assertEqual(out.stdout.strip(), "0")
+        self.assertEqual(out.stderr, "")
+
+
+class Memcheck(unittest.TestCase):
+    KEYS = b"10\n4.194304\n0.15\n"
+
+    def test_worked_examples_under_memcheck(self):
+        valgrind = shutil.which("valgrind")
+        if valgrind is None:
+            self.skipTest("valgrind missing")
+        for option in ("N", "Y"):
+            with self.subTest(option_87=option):
+                start = time.monotonic()
+                # valgrind drops "87" from the environment it passes on (not a
+                # shell name), so env sets it inside the traced process.
+                env = program_env(option)
+                del env["87"]
+                run = subprocess.run([valgrind, "-q", "--error-exitcode=1", "--leak-check=full",
+                                      "--errors-for-leak-kinds=definite,indirect,possible", "--trace-children=yes",
+                                      shutil.which("env") or "/usr/bin/env", f"87={option}", BIN],
+                                     input=self.KEYS, capture_output=True, env=env, timeout=300)
+                FIGURES.append((f"memcheck 87={option}", None, time.monotonic() - start))
+                self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace")[-3000:])
+                self.assertEqual(run.stderr, b"")
+                if option == "N":
+                    # memcheck runs x87 code in double precision and without its
+                    # fault flags; the software path gives the exact transcript.
+                    self.assertEqual(run.stdout.decode(), transcript(self.KEYS, "N"))
+
+
+def print_figures():
+    for what, rss, seconds in FIGURES:
+        rss_text = f"peak RSS {rss / 1024:5.1f} MB" if rss is not None else " " * 16
+        print(f"  {what:<58} {rss_text}  {seconds:6.2f} s")
+
+
+def main():
+    global BIN
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--conform")
+    ap.add_argument("--data")
+    args, rest = ap.parse_known_args()
+    BIN = os.path.abspath(args.bin)
+    if not SUBREAPER:
+        print("note: peak RSS figures include the launcher (no child subreaper here); no bound checked")
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    print_figures()
+    failed = len(result.failures) + len(result.errors)
+    print(f"robustness: {result.testsRun - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
