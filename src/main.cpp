@@ -1,6 +1,8 @@
 // xtaldiv: start-up on a POSIX system. Reads the options, runs the start-up
 // checks, picks the display and keyboard for what standard output and input
-// are (terminal, pipe), installs the break signals and runs the frame.
+// are (terminal, pipe), installs the break and job-control signals and runs
+// the frame. A terminal display takes its size from COLUMNS and LINES when
+// the terminal reports none, and shows no colours when NO_COLOR is set.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,9 +12,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "frame/program.h"
 #include "frame/start_up.h"
+#include "platform/job_control.h"
 #include "platform/signals.h"
 #include "platform/stream_keyboard.h"
 #include "platform/terminal_display.h"
@@ -51,22 +55,36 @@ int main() {
 
     BreakRequest break_request;
     BreakSignals signals(break_request.flag());
+    JobSignalFlags job_flags;
+    JobSignals job_signals(job_flags);
+    // Keyboard first: it leaves raw mode last before a stop and enters it
+    // first after, before the display repaints.
+    JobControl job(job_flags);
 
     std::unique_ptr<Keyboard> keyboard;
     if (isatty(STDIN_FILENO)) {
-        keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+        terminal->wake_on(job_flags);
+        job.attach(*terminal);
+        keyboard = std::move(terminal);
     } else {
         keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
     }
     std::unique_ptr<Display> display;
     if (drawable_terminal(STDOUT_FILENO)) {
-        display = std::make_unique<TerminalDisplay>(STDOUT_FILENO);
+        auto terminal = std::make_unique<TerminalDisplay>(
+            STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
+            colour_mode_from_environment(std::getenv("NO_COLOR")));
+        terminal->set_job_control(&job);
+        job.attach(*terminal);
+        display = std::move(terminal);
     } else {
         display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO);
     }
+    JobControlledKeyboard keys(*keyboard, job);
 
     std::string failure;
-    const int code = run_program(*display, *keyboard, break_request, profile, &failure);
+    const int code = run_program(*display, keys, break_request, profile, &failure);
     // The keyboard leaves raw mode here, after the display has been closed.
     keyboard.reset();
     if (code != exit_normal) {

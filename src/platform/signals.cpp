@@ -21,6 +21,21 @@ extern "C" void on_break_signal(int) {
     if (std::atomic<bool>* flag = break_flag.load()) flag->store(true);
 }
 
+// The same for the job-control flags.
+static_assert(std::atomic<JobSignalFlags*>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+std::atomic<JobSignalFlags*> job_flags{nullptr};
+
+extern "C" void on_job_signal(int number) {
+    JobSignalFlags* flags = job_flags.load();
+    if (flags == nullptr) return;
+    if (number == SIGTSTP) flags->stop.store(true);
+    if (number == SIGCONT) flags->resumed.store(true);
+    if (number == SIGWINCH) flags->resized.store(true);
+}
+
+// Every signal that can end a wait.
+constexpr int wake_signals[] = {SIGQUIT, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+
 }  // namespace
 
 sigset_t break_signal_set() {
@@ -33,16 +48,29 @@ sigset_t break_signal_set() {
     return set;
 }
 
-void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms) {
-    const sigset_t breaks = break_signal_set();
+sigset_t job_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
+    return set;
+}
+
+void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms, const JobSignalFlags* job) {
+    sigset_t wakers = break_signal_set();
+    if (job != nullptr) {
+        sigaddset(&wakers, SIGTSTP);
+        sigaddset(&wakers, SIGCONT);
+        sigaddset(&wakers, SIGWINCH);
+    }
     sigset_t outside;
-    pthread_sigmask(SIG_BLOCK, &breaks, &outside);
-    if (!wake.load()) {
+    pthread_sigmask(SIG_BLOCK, &wakers, &outside);
+    if (!wake.load() && (job == nullptr || !job->any())) {
         sigset_t inside = outside;
-        sigdelset(&inside, SIGQUIT);
-        sigdelset(&inside, SIGINT);
-        sigdelset(&inside, SIGTERM);
-        sigdelset(&inside, SIGHUP);
+        for (int number : wake_signals) {
+            if (sigismember(&wakers, number) == 1) sigdelset(&inside, number);
+        }
 #if defined(__linux__)
         pollfd entry{fd, POLLIN, 0};
         timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
@@ -70,6 +98,26 @@ BreakSignals::BreakSignals(std::atomic<bool>& flag) {
 BreakSignals::~BreakSignals() {
     for (std::size_t i = 0; i < numbers.size(); ++i) sigaction(numbers[i], &previous_[i], nullptr);
     break_flag.store(previous_flag_);
+}
+
+JobSignals::JobSignals(JobSignalFlags& flags) {
+    previous_flags_ = job_flags.exchange(&flags);
+    struct sigaction action {};
+    action.sa_handler = on_job_signal;
+    action.sa_mask = job_signal_set();
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        sigaction(numbers[i], nullptr, &previous_[i]);
+        if (numbers[i] == SIGTSTP && previous_[i].sa_handler == SIG_IGN) continue;
+        installed_[i] = sigaction(numbers[i], &action, nullptr) == 0;
+    }
+}
+
+JobSignals::~JobSignals() {
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (installed_[i]) sigaction(numbers[i], &previous_[i], nullptr);
+    }
+    job_flags.store(previous_flags_);
 }
 
 }  // namespace xtaldiv

@@ -22,7 +22,10 @@ void TerminalKeyboard::set_raw_mode(bool on) {
         raw_ = false;
         return;
     }
-    if (tcgetattr(fd_, &saved_) != 0) return;
+    if (!saved_known_) {
+        if (tcgetattr(fd_, &saved_) != 0) return;
+        saved_known_ = true;
+    }
     termios raw = saved_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     raw.c_lflag |= ISIG;  // Ctrl+\ stays the quit signal
@@ -40,6 +43,13 @@ void TerminalKeyboard::set_raw_mode(bool on) {
         if (errno != EINTR) return;
     }
     raw_ = true;
+}
+
+void TerminalKeyboard::resume() {
+    // After a stop by another hand (SIGSTOP) raw mode is still recorded as
+    // in force, but the shell may have changed the modes meanwhile.
+    raw_ = false;
+    set_raw_mode(true);
 }
 
 void TerminalKeyboard::take(const DecodedKeys& decoded) {
@@ -82,7 +92,7 @@ void TerminalKeyboard::wait(const std::atomic<bool>& wake) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(sequence_deadline_ - Clock::now()).count();
         timeout_ms = left < 0 ? 0 : static_cast<int>(left);
     }
-    wait_for_input(fd_, wake, timeout_ms);
+    wait_for_input(fd_, wake, timeout_ms, job_flags_);
 }
 
 void TerminalKeyboard::discard_waiting() {

@@ -68,25 +68,67 @@ def parse_capture(text):
     return rows
 
 
-class TmuxRun:
-    """One program run inside a fresh tmux server of its own."""
+# Starts a command in a process group of its own as the terminal's
+# foreground group and waits for it to end (stops are not waited for). The
+# group then has a parent in another group of the same session, so it is
+# not orphaned and SIGTSTP really stops it, as under an interactive shell.
+JOB_LAUNCHER = r"""
+import os, signal, sys
+pidfile, argv = sys.argv[1], sys.argv[2:]
+tty = os.open("/dev/tty", os.O_RDWR)
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(tty, os.getpgrp())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.close(tty)
+    with open(pidfile + ".tmp", "w") as f:
+        f.write(str(os.getpid()))
+    os.rename(pidfile + ".tmp", pidfile)
+    os.execvp(argv[0], argv)
+try:
+    os.setpgid(child, child)
+except OSError:
+    pass
+for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP, signal.SIGTSTP):
+    signal.signal(number, signal.SIG_IGN)
+while True:
+    pid, status = os.waitpid(child, 0)
+    if pid == child:
+        break
+os.tcsetpgrp(tty, os.getpgrp())
+sys.exit(os.waitstatus_to_exitcode(status))
+"""
 
-    def __init__(self, binary, columns=80, rows=25, env=None, args=""):
+
+class TmuxRun:
+    """One program run inside a fresh tmux server of its own. With
+    own_process_group the program runs as its own foreground process group
+    (job control as under an interactive shell)."""
+
+    def __init__(self, binary, columns=80, rows=25, env=None, args="", own_process_group=False):
         self.dir = tempfile.mkdtemp(prefix="xtaldiv-tmux-")
         self.socket = os.path.join(self.dir, "sock")
         self.columns, self.rows = columns, rows
         exports = "env " + " ".join(shlex.quote(f"{k}={v}") for k, v in (env or {}).items())
         script = os.path.join(self.dir, "run.sh")
+        start = "sh -c 'echo $$ > %(d)s/pid; exec \"$@\"' sh"
+        if own_process_group:
+            launcher = os.path.join(self.dir, "launch.py")
+            with open(launcher, "w") as f:
+                f.write(JOB_LAUNCHER)
+            start = "python3 %s %%(d)s/pid" % shlex.quote(launcher)
         with open(script, "w") as f:
             f.write(
-                "trap : INT QUIT TERM HUP\n"
-                "stty -g > %(d)s/before\n"
-                "sh -c 'echo $$ > %(d)s/pid; exec \"$@\"' sh %(exports)s %(bin)s %(args)s\n"
-                "echo $? > %(d)s/rc.tmp\n"
-                "stty -g > %(d)s/after\n"
-                "read -r -t 0.3 rest; printf '%%s' \"$rest\" > %(d)s/leftover\n"
-                "mv %(d)s/rc.tmp %(d)s/rc\n"
-                "exec sleep 600\n"
+                ("trap : INT QUIT TERM HUP\n"
+                 "stty -g > %(d)s/before\n"
+                 + start + " %(exports)s %(bin)s %(args)s\n"
+                 "echo $? > %(d)s/rc.tmp\n"
+                 "stty -g > %(d)s/after\n"
+                 "read -r -t 0.3 rest; printf '%%s' \"$rest\" > %(d)s/leftover\n"
+                 "mv %(d)s/rc.tmp %(d)s/rc\n"
+                 "exec sleep 600\n")
                 % {"d": self.dir, "exports": exports, "bin": shlex.quote(binary), "args": args}
             )
         self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-s", "t",
@@ -151,6 +193,31 @@ class TmuxRun:
         """The program's process id."""
         self.wait_for(lambda: os.path.exists(os.path.join(self.dir, "pid")))
         return int(open(os.path.join(self.dir, "pid")).read())
+
+    def before_modes(self):
+        """stty -g of the pane's terminal before the program started."""
+        with open(os.path.join(self.dir, "before")) as f:
+            return f.read().strip()
+
+    def pane_tty(self):
+        return self.tmux("display-message", "-t", "t", "-p", "#{pane_tty}").strip()
+
+    def modes(self, *stty_args):
+        """stty of the pane's terminal now, read from outside (default -g)."""
+        args = stty_args or ("-g",)
+        return subprocess.run(["stty", "-F", self.pane_tty(), *args], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def process_state(self):
+        """The program's state letter from /proc (R, S, T, ...); None once gone."""
+        try:
+            with open(f"/proc/{self.pid()}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return None
+
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-t", "t", "-x", str(columns), "-y", str(rows))
 
     def close(self):
         self.tmux("kill-server", check=False)

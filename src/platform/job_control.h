@@ -1,0 +1,76 @@
+// Stopping, continuing and resizing while the program owns the terminal.
+// The signal handlers only set JobSignalFlags (signals.h); service() does
+// the work on the program's thread, at the next wait for a key or the next
+// present:
+//   stop     every client leaves the terminal as it was found (last
+//            attached first), the process stops for real, and once it is
+//            continued every client takes the terminal over again (first
+//            attached first): raw mode back, the whole grid repainted;
+//   resumed  (continued without a stop of ours, e.g. after SIGSTOP) the
+//            clients take the terminal over again the same way;
+//   resized  the clients follow the terminal's new size.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+
+namespace xtaldiv {
+
+// A part of the program that holds the terminal in a state of its own.
+class TerminalClient {
+public:
+    virtual ~TerminalClient() = default;
+    // Before the process stops: leave the terminal as it was found.
+    virtual void suspend() = 0;
+    // After the process has been continued: take the terminal over again.
+    virtual void resume() = 0;
+    // The terminal's size has changed.
+    virtual void resized() {}
+};
+
+// Stops the process with the default action of SIGTSTP (the handler taken
+// out and SIGTSTP let in for the moment); returns once it is continued.
+void stop_this_process();
+
+class JobControl {
+public:
+    using StopProcess = std::function<void()>;
+
+    explicit JobControl(JobSignalFlags& flags, StopProcess stop = stop_this_process);
+
+    // Clients are served in the order attached; they must outlive every
+    // later service().
+    void attach(TerminalClient& client);
+
+    const JobSignalFlags& flags() const { return flags_; }
+    bool pending() const { return flags_.any(); }
+    // Takes the flags and does what they ask for; nothing when none is set.
+    void service();
+
+private:
+    JobSignalFlags& flags_;
+    StopProcess stop_;
+    std::vector<TerminalClient*> clients_;
+};
+
+// Any keyboard, with the job-control flags serviced around each of its
+// waits: a stop, a continue or a resize that arrives while the program waits
+// for a key is done there and then.
+class JobControlledKeyboard final : public Keyboard {
+public:
+    JobControlledKeyboard(Keyboard& keys, JobControl& job) : keys_(keys), job_(job) {}
+
+    bool key_waiting() override { return keys_.key_waiting(); }
+    KeyCode take_key() override { return keys_.take_key(); }
+    bool input_ended() override { return keys_.input_ended(); }
+    void wait(const std::atomic<bool>& wake) override;
+    void discard_waiting() override { keys_.discard_waiting(); }
+
+private:
+    Keyboard& keys_;
+    JobControl& job_;
+};
+
+}  // namespace xtaldiv
