@@ -36,7 +36,7 @@ import unittest
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
 PROMPT_ROW = PROMPT.rstrip()
-TABLE_ITEM = re.compile(r"÷ [ 0-9]{4} ÷ 2    =    [ 0-9][0-9]\.[0-9]{5} kHz")
+TABLE_ITEM = re.compile(r"÷ (?:[ 0-9]{4}|%[0-9]{5}) ÷ 2    =    [ 0-9][0-9]\.[0-9]{5} kHz")
 RSS_BOUND_KB = 16 * 1024
 MB = 1 << 20
 OPTIONS = ("87", "CGASNOWCHK", "HERC", "VGA", "101KEY")
@@ -559,7 +559,7 @@ class Memcheck(unittest.TestCase):
 
 def print_figures():
     for what, rss, seconds in FIGURES:
-        rss_text = f"peak RSS {rss / 1024:5.1f} MB" if rss is not None else " " * 16
+        rss_text = f"peak RSS {rss:6d} KB" if rss is not None else " " * 18
         print(f"  {what:<58} {rss_text}  {seconds:6.2f} s")
 
 
