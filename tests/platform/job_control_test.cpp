@@ -1,0 +1,409 @@
+#include "platform/job_control.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/scripted_keyboard.h"
+#include "platform/signals.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+
+namespace xtaldiv {
+namespace {
+
+// --- JobControl: what each set of flags leads to --------------------------------
+
+// A client that writes down what it was asked to do.
+class Recorder final : public TerminalClient {
+public:
+    Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void suspend() override { log_.push_back(name_ + ".suspend"); }
+    void resume() override { log_.push_back(name_ + ".resume"); }
+    void resized() override { log_.push_back(name_ + ".resized"); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+struct Flags {
+    bool stop, resumed, resized;
+};
+
+using Log = std::vector<std::string>;
+
+TEST(JobControl, EachFlagSetLeadsToItsSteps) {
+    struct Case {
+        const char* name;
+        Flags flags;
+        Log steps;
+    };
+    const Log stop_and_resume{"display.suspend", "keyboard.suspend", "stop", "keyboard.resume", "display.resume"};
+    const std::vector<Case> cases = {
+        {"nothing", {false, false, false}, {}},
+        // Left the terminal last attached first; taken over first attached first.
+        {"stop", {true, false, false}, stop_and_resume},
+        // Continued after a stop by another hand (SIGSTOP): raw mode and repaint.
+        {"continued", {false, true, false}, {"keyboard.resume", "display.resume"}},
+        {"resized", {false, false, true}, {"keyboard.resized", "display.resized"}},
+        // Resuming takes the size again: no separate resize.
+        {"stop and resize", {true, false, true}, stop_and_resume},
+        {"continue and resize", {false, true, true}, {"keyboard.resume", "display.resume"}},
+        // A continue already pending belongs to the stop: one resume only.
+        {"stop and continue", {true, true, false}, stop_and_resume},
+    };
+    for (const auto& c : cases) {
+        Log log;
+        JobSignalFlags flags;
+        JobControl job(flags, [&] { log.push_back("stop"); });
+        Recorder keyboard("keyboard", log);
+        Recorder display("display", log);
+        job.attach(keyboard);
+        job.attach(display);
+        flags.stop = c.flags.stop;
+        flags.resumed = c.flags.resumed;
+        flags.resized = c.flags.resized;
+        EXPECT_EQ(job.pending(), c.flags.stop || c.flags.resumed || c.flags.resized) << c.name;
+        job.service();
+        EXPECT_EQ(log, c.steps) << c.name;
+        EXPECT_FALSE(job.pending()) << c.name;
+    }
+}
+
+TEST(JobControl, SignalsDuringTheStopAreTakenInTheSameService) {
+    Log log;
+    JobSignalFlags flags;
+    // The continue that ends the stop sets its flag, as SIGCONT does; a
+    // resize while stopped arrives with it.
+    JobControl job(flags, [&] {
+        log.push_back("stop");
+        flags.resumed = true;
+        flags.resized = true;
+    });
+    Recorder display("display", log);
+    job.attach(display);
+    flags.stop = true;
+    job.service();
+    EXPECT_EQ(log, (Log{"display.suspend", "stop", "display.resume", "display.resized"}));
+    EXPECT_FALSE(job.pending());
+}
+
+TEST(JobControl, AStopDuringTheResumeIsServedBeforeReturning) {
+    Log log;
+    JobSignalFlags flags;
+    int stops = 0;
+    JobControl job(flags, [&] {
+        log.push_back("stop");
+        if (++stops == 1) flags.stop = true;  // stopped again at once
+    });
+    Recorder display("display", log);
+    job.attach(display);
+    flags.stop = true;
+    job.service();
+    EXPECT_EQ(log, (Log{"display.suspend", "stop", "display.resume", "display.suspend", "stop", "display.resume"}));
+}
+
+TEST(JobControlledKeyboard, PendingFlagsAreServedInsteadOfWaiting) {
+    Log log;
+    JobSignalFlags flags;
+    JobControl job(flags, [&] { log.push_back("stop"); });
+    Recorder display("display", log);
+    job.attach(display);
+    ScriptedKeyboard inner({'1'});
+    JobControlledKeyboard keyboard(inner, job);
+    const std::atomic<bool> wake{false};
+
+    flags.resized = true;
+    keyboard.wait(wake);
+    EXPECT_EQ(inner.waits(), 0);
+    EXPECT_EQ(log, (Log{"display.resized"}));
+
+    keyboard.wait(wake);  // nothing pending: the keyboard's own wait
+    EXPECT_EQ(inner.waits(), 1);
+    EXPECT_EQ(log.size(), 1u);
+    ASSERT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.take_key(), '1');
+    EXPECT_TRUE(keyboard.input_ended());
+}
+
+// --- The signals --------------------------------------------------------------
+
+TEST(JobSignals, EachSignalSetsItsFlagAndHandlersAreRestored) {
+    for (int number : {SIGTSTP, SIGCONT, SIGWINCH}) {
+        struct sigaction before {};
+        sigaction(number, nullptr, &before);
+        JobSignalFlags flags;
+        {
+            JobSignals signals(flags);
+            raise(number);  // the handler only sets the flag: no stop
+            EXPECT_EQ(flags.stop.load(), number == SIGTSTP) << number;
+            EXPECT_EQ(flags.resumed.load(), number == SIGCONT) << number;
+            EXPECT_EQ(flags.resized.load(), number == SIGWINCH) << number;
+        }
+        struct sigaction after {};
+        sigaction(number, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << number;
+    }
+}
+
+TEST(JobSignals, AnIgnoredStopSignalStaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before {};
+    sigaction(SIGTSTP, &ignore, &before);
+    JobSignalFlags flags;
+    {
+        JobSignals signals(flags);
+        struct sigaction now {};
+        sigaction(SIGTSTP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        raise(SIGTSTP);
+        EXPECT_FALSE(flags.stop.load());
+    }
+    struct sigaction after {};
+    sigaction(SIGTSTP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    sigaction(SIGTSTP, &before, nullptr);
+}
+
+TEST(JobSignals, TheSetHoldsTheThreeSignals) {
+    const sigset_t set = job_signal_set();
+    for (int number : {SIGTSTP, SIGCONT, SIGWINCH}) EXPECT_EQ(sigismember(&set, number), 1) << number;
+    EXPECT_EQ(sigismember(&set, SIGINT), 0);
+}
+
+struct Pipe {
+    Pipe() { EXPECT_EQ(::pipe(fds), 0); }
+    ~Pipe() {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    int fds[2] = {-1, -1};
+};
+
+TEST(JobSignals, APendingFlagEndsTheWaitAtOnce) {
+    Pipe p;  // never written
+    const std::atomic<bool> wake{false};
+    for (int which = 0; which < 3; ++which) {
+        JobSignalFlags flags;
+        (which == 0 ? flags.stop : which == 1 ? flags.resumed : flags.resized) = true;
+        wait_for_input(p.fds[0], wake, -1, &flags);  // would block for ever otherwise
+        SUCCEED();
+    }
+}
+
+TEST(JobSignals, EachSignalWakesABlockedWait) {
+    for (int number : {SIGTSTP, SIGCONT, SIGWINCH}) {
+        Pipe p;
+        const std::atomic<bool> wake{false};
+        JobSignalFlags flags;
+        JobSignals signals(flags);
+        const pthread_t waiter = pthread_self();
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            while (!done.load()) {
+                pthread_kill(waiter, number);
+                std::this_thread::yield();
+            }
+        });
+        // With the job-control signals blocked around it, the wait must
+        // still let them in.
+        sigset_t job = job_signal_set();
+        sigset_t old;
+        pthread_sigmask(SIG_BLOCK, &job, &old);
+        wait_for_input(p.fds[0], wake, -1, &flags);
+        done = true;
+        sender.join();
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        EXPECT_TRUE(flags.any()) << number;
+    }
+}
+
+TEST(StopThisProcess, StopsForRealAndGoesOnWhenContinued) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A process group of its own with the parent outside it: not
+        // orphaned, so the stop is not discarded.
+        setpgid(0, 0);
+        JobSignalFlags flags;
+        JobSignals signals(flags);
+        struct sigaction installed {};
+        sigaction(SIGTSTP, nullptr, &installed);
+        stop_this_process();
+        struct sigaction after {};
+        sigaction(SIGTSTP, nullptr, &after);
+        // The handler is back and the continue was seen.
+        _exit(after.sa_handler == installed.sa_handler && flags.resumed.load() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// --- The keyboard and the display on a pseudo-terminal ---------------------------
+
+struct Pty {
+    Pty() {
+        leader = posix_openpt(O_RDWR | O_NOCTTY);
+        if (leader < 0 || grantpt(leader) != 0 || unlockpt(leader) != 0) return;
+        follower = open(ptsname(leader), O_RDWR | O_NOCTTY);
+    }
+    ~Pty() {
+        if (follower >= 0) close(follower);
+        if (leader >= 0) close(leader);
+    }
+    bool ok() const { return follower >= 0; }
+    termios modes() const {
+        termios t{};
+        tcgetattr(follower, &t);
+        return t;
+    }
+    int leader = -1;
+    int follower = -1;
+};
+
+bool same_modes(const termios& a, const termios& b) {
+    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag)
+        return false;
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        if (a.c_cc[i] != b.c_cc[i]) return false;
+    }
+    return true;
+}
+
+bool raw(const termios& t) { return (t.c_lflag & (ECHO | ICANON)) == 0 && t.c_cc[VSUSP] == _POSIX_VDISABLE; }
+
+TEST(TerminalKeyboardJobControl, SuspendGivesTheSavedModesResumeRawModeFromThem) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    const termios before = pty.modes();
+    TerminalKeyboard keyboard(pty.follower);
+    ASSERT_TRUE(raw(pty.modes()));
+    const termios raw_modes = pty.modes();
+
+    keyboard.suspend();
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    EXPECT_FALSE(keyboard.raw_mode());
+    // The shell changes the modes while the program is stopped.
+    termios changed = before;
+    changed.c_lflag &= ~static_cast<tcflag_t>(ECHOE);
+    changed.c_cc[VERASE] = 0x08;
+    ASSERT_EQ(tcsetattr(pty.follower, TCSANOW, &changed), 0);
+    keyboard.resume();
+    EXPECT_TRUE(keyboard.raw_mode());
+    EXPECT_TRUE(same_modes(pty.modes(), raw_modes));  // from the modes saved at start
+    keyboard.leave_raw_mode();
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
+TEST(TerminalKeyboardJobControl, ResumeAfterAStopByAnotherHandEntersRawModeAgain) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    const termios before = pty.modes();
+    {
+        TerminalKeyboard keyboard(pty.follower);
+        const termios raw_modes = pty.modes();
+        // SIGSTOP: no suspend; the shell puts its own modes back.
+        ASSERT_EQ(tcsetattr(pty.follower, TCSANOW, &before), 0);
+        keyboard.resume();
+        EXPECT_TRUE(same_modes(pty.modes(), raw_modes));
+    }
+    EXPECT_TRUE(same_modes(pty.modes(), before));  // and the end restores them
+}
+
+TEST(TerminalKeyboardJobControl, AWaitEndsForAPendingFlagAndForTheSignals) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalKeyboard keyboard(pty.follower);
+    JobSignalFlags flags;
+    keyboard.wake_on(flags);
+    const std::atomic<bool> wake{false};
+    flags.resized = true;
+    keyboard.wait(wake);  // no input: only the flag ends it
+    EXPECT_FALSE(keyboard.key_waiting());
+
+    flags.resized = false;
+    JobSignals signals(flags);
+    const pthread_t waiter = pthread_self();
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        while (!done.load()) {
+            pthread_kill(waiter, SIGWINCH);
+            std::this_thread::yield();
+        }
+    });
+    keyboard.wait(wake);
+    done = true;
+    sender.join();
+    EXPECT_TRUE(flags.resized.load());
+}
+
+// Everything the leader side can read now.
+std::string drain(int leader) {
+    std::string all;
+    char buffer[4096];
+    const int flags = fcntl(leader, F_GETFL);
+    fcntl(leader, F_SETFL, flags | O_NONBLOCK);
+    ssize_t n;
+    while ((n = read(leader, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<std::size_t>(n));
+    fcntl(leader, F_SETFL, flags);
+    return all;
+}
+
+TEST(TerminalDisplayJobControl, ResizedTakesTheSizeTheTerminalNowReports) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(ioctl(pty.follower, TIOCSWINSZ, &ws), 0);
+    TerminalDisplay display(pty.follower);
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    console.write_text(std::string(79, 'a') + "Z");
+    drain(pty.leader);
+
+    ws.ws_col = 30;
+    ws.ws_row = 8;
+    ASSERT_EQ(ioctl(pty.follower, TIOCSWINSZ, &ws), 0);
+    display.resized();
+    EXPECT_EQ(display.size().columns, 30);
+    EXPECT_EQ(display.size().rows, 8);
+    const std::string small = drain(pty.leader);
+    EXPECT_NE(small.find(std::string(30, 'a')), std::string::npos);
+    EXPECT_EQ(small.find('Z'), std::string::npos);  // column 80 is not drawn
+    EXPECT_EQ(small.find("\x1b[9;"), std::string::npos);  // nor row 9
+
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(ioctl(pty.follower, TIOCSWINSZ, &ws), 0);
+    display.resized();
+    const std::string grown = drain(pty.leader);
+    EXPECT_NE(grown.find(std::string(79, 'a') + "Z"), std::string::npos);
+    EXPECT_NE(grown.find("\x1b[25;1H"), std::string::npos);
+    console.close();
+}
+
+}  // namespace
+}  // namespace xtaldiv
