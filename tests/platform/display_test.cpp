@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "platform/cp437.h"
+#include "platform/job_control.h"
 #include "platform/terminal_display.h"
 #include "platform/transcript_display.h"
 
@@ -241,6 +242,7 @@ public:
         char32_t glyph = 0;  // 0: never drawn (or scrolled in)
         int foreground = -1, background = -1;
         bool blink = false;
+        bool bold = false;
     };
 
     TerminalModel(int columns, int rows)
@@ -281,6 +283,19 @@ public:
     bool cursor_visible() const { return cursor_visible_; }
     bool autowrap() const { return autowrap_; }
     int scrolled_off() const { return scrolled_off_; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+
+    // What a shell might leave behind: every cell overwritten, the cursor
+    // elsewhere and shown, autowrap on, a colour in force.
+    void scribble() {
+        for (auto& cell : cells_) cell = Shown{U'$', 1, 2, false, false};
+        column_ = columns_;
+        row_ = 1;
+        cursor_visible_ = true;
+        autowrap_ = true;
+        foreground_ = 3;
+    }
 
 private:
     // Terminal colour order (black red green yellow blue magenta cyan white)
@@ -318,7 +333,9 @@ private:
             for (int p : numbers(params)) {
                 if (p == 0) {
                     foreground_ = background_ = -1;
-                    blink_ = false;
+                    blink_ = bold_ = false;
+                } else if (p == 1) {
+                    bold_ = true;
                 } else if (p >= 30 && p <= 37) {
                     foreground_ = pc_colour[p - 30];
                 } else if (p >= 90 && p <= 97) {
@@ -340,7 +357,7 @@ private:
         if (utf8.size() == 2) c = ((c & 0x1F) << 6) | (utf8[1] & 0x3F);
         if (utf8.size() == 3) c = ((c & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
         cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))] =
-            Shown{c, foreground_, background_, blink_};
+            Shown{c, foreground_, background_, blink_, bold_};
         if (column_ < columns_) ++column_;
     }
     void line_feed() {
@@ -358,6 +375,7 @@ private:
     int column_ = 1, row_ = 1;
     int foreground_ = -1, background_ = -1;
     bool blink_ = false;
+    bool bold_ = false;
     bool cursor_visible_ = true;
     bool autowrap_ = true;
     int scrolled_off_ = 0;
@@ -667,6 +685,340 @@ TEST(TerminalDisplay, CloseDuringPendingWrapPutsTheCursorAtTheBottomLeft) {
     d.packets.take();
     d.console.close();
     EXPECT_EQ(d.packets.take_all(), "\x1b[0m\x1b[4;1H\x1b[?25h\x1b[?7h\r\n");
+}
+
+// --- Terminal: stop and continue, resize, no colours ---------------------------
+
+// The model shows the grid's part that fits the terminal, from the top-left;
+// terminal cells outside the grid were never drawn.
+void expect_shows_clipped(const TerminalModel& term, const Console& console, const std::string& where) {
+    const int columns = std::min(console.width(), term.columns());
+    const int rows = std::min(console.height(), term.rows());
+    for (int row = 1; row <= term.rows(); ++row) {
+        for (int column = 1; column <= term.columns(); ++column) {
+            const TerminalModel::Shown& shown = term.at(column, row);
+            const std::string at = where + " at " + std::to_string(column) + "," + std::to_string(row);
+            if (column > columns || row > rows) {
+                if (column > console.width() && row <= rows) continue;  // right of the grid: blank or old
+                ASSERT_EQ(shown.glyph, U'\0') << at << ": drawn outside the grid";
+                continue;
+            }
+            const Cell& cell = console.cell(column, row);
+            ASSERT_EQ(shown.glyph, cp437_to_unicode(cell.code)) << at;
+            ASSERT_EQ(shown.foreground, cell.attr & 0x0F) << at;
+            ASSERT_EQ(shown.background, (cell.attr >> 4) & 0x07) << at;
+            ASSERT_EQ(shown.blink, (cell.attr & 0x80) != 0) << at;
+        }
+    }
+    const ScreenView view = console.view();
+    ASSERT_EQ(term.column(), std::min(view.cursor_column, term.columns())) << where;
+    ASSERT_EQ(term.row(), std::min(view.cursor_row, term.rows())) << where;
+    ASSERT_EQ(term.cursor_visible(), view.cursor_visible) << where;
+}
+
+// One random console operation of the kinds the program uses.
+void random_operation(Console& console, std::mt19937& random) {
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    switch (pick(0, 7)) {
+        case 0:
+        case 1:
+        case 2: {
+            std::string text(static_cast<std::size_t>(pick(0, 90)), ' ');
+            for (char& ch : text) ch = static_cast<char>(pick(0, 4) == 0 ? pick(0, 255) : pick('a', 'z'));
+            console.write_text(text);
+            break;
+        }
+        case 3:
+            console.new_line();
+            break;
+        case 4:
+            console.move_to_column(pick(1, 60));
+            break;
+        case 5:
+            console.set_colour(pick(0, 31), pick(0, 3) == 0 ? std::optional<int>(pick(0, 7)) : std::nullopt,
+                               std::nullopt, ProgramPosition::none);
+            break;
+        case 6:
+            if (console.column() != 1 || console.row() != 1) console.step_back();
+            break;
+        default:
+            if (pick(0, 1) == 0) {
+                console.show_cursor();
+            } else {
+                console.hide_cursor();
+            }
+            break;
+    }
+}
+
+// Some text in both colours, over more than a screen.
+void fill_screen(Console& console) {
+    for (int i = 0; i < 30; ++i) {
+        console.set_colour(i % 3 == 0 ? 15 : 7, std::nullopt, std::nullopt, ProgramPosition::none);
+        console.write_text("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 3), '#'));
+        console.new_line();
+    }
+    console.write_text("Crystal frequency  (MHz)   12");
+    console.show_cursor();
+}
+
+TEST(TerminalDisplay, SuspendLeavesTheTerminalAsCloseDoesWithoutTheLineEnd) {
+    Drawn d;
+    d.console.write_text("end");
+    d.console.show_cursor();
+    d.packets.take();
+    d.display.suspend();
+    const auto packets = d.packets.take();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0], "\x1b[0m\x1b[1;4H\x1b[?25h\x1b[?7h");
+}
+
+TEST(TerminalDisplay, SuspendBeforeAnyPresentOrAfterCloseWritesNothing) {
+    Packets packets;
+    TerminalDisplay display(packets.fd(), TerminalSize{80, 25});
+    display.suspend();
+    display.resume();
+    EXPECT_TRUE(packets.take().empty());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    console.close();
+    packets.take();
+    display.suspend();
+    display.resume();
+    EXPECT_TRUE(packets.take().empty());
+}
+
+// Whatever the terminal showed, a resume shows the grid and the cursor again,
+// in one write.
+TEST(TerminalDisplay, ResumeRepaintsEveryCellAndTheCursorInOneWrite) {
+    for (const bool visible : {true, false}) {
+        Packets packets;
+        TerminalDisplay display(packets.fd(), TerminalSize{80, 25});
+        Console console(display);
+        TerminalModel term(80, 25);
+        console.initialise();
+        console.clear_window();
+        fill_screen(console);
+        if (!visible) console.hide_cursor();
+        for (const auto& p : packets.take()) term.feed(p);
+        display.suspend();
+        for (const auto& p : packets.take()) term.feed(p);
+        EXPECT_TRUE(term.autowrap());
+        EXPECT_TRUE(term.cursor_visible());
+        term.scribble();
+        display.resume();
+        const auto written = packets.take();
+        ASSERT_EQ(written.size(), 1u);
+        term.feed(written[0]);
+        EXPECT_FALSE(term.autowrap());
+        expect_shows(term, console, 80, visible ? "cursor shown" : "cursor hidden");
+    }
+}
+
+// After a resize to any size the terminal shows the clipped grid, and goes on
+// showing it through scrolls and every other operation; growing back shows
+// the whole grid.
+TEST(TerminalDisplay, ResizedTerminalShowsTheClippedGridThroughEveryOperation) {
+    const TerminalCase cases[] = {
+        {"30x8", {30, 8}},         {"80x10 (shorter)", {80, 10}}, {"100x30 (larger than the grid)", {100, 30}},
+        {"40x25", {40, 25}},       {"20x3", {20, 3}},             {"80x1", {80, 1}},
+        {"1x1", {1, 1}},           {"80x25 (unchanged)", {80, 25}},
+    };
+    for (const auto& c : cases) {
+        Packets packets;
+        TerminalDisplay display(packets.fd(), TerminalSize{80, 25});
+        Console console(display);
+        console.initialise();
+        console.clear_window();
+        fill_screen(console);
+        packets.take();
+        display.set_size(c.size);
+        TerminalModel small(c.size.columns, c.size.rows);  // a fresh model: the repaint must draw it all
+        auto written = packets.take();
+        ASSERT_EQ(written.size(), 1u) << c.name;
+        small.feed(written[0]);
+        expect_shows_clipped(small, console, std::string(c.name) + " after the resize");
+        if (testing::Test::HasFatalFailure()) return;
+        std::mt19937 random(777);
+        for (int step = 0; step < 600; ++step) {
+            random_operation(console, random);
+            written = packets.take();
+            ASSERT_LE(written.size(), 1u) << c.name << " step " << step;
+            for (const auto& p : written) small.feed(p);
+            expect_shows_clipped(small, console, std::string(c.name) + " step " + std::to_string(step));
+            if (testing::Test::HasFatalFailure()) return;
+        }
+        display.set_size(TerminalSize{80, 25});
+        TerminalModel whole(80, 25);
+        written = packets.take();
+        ASSERT_EQ(written.size(), 1u) << c.name;
+        whole.feed(written[0]);
+        expect_shows(whole, console, 80, std::string(c.name) + " grown back");
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(TerminalDisplay, ScrollOnAShorterTerminalIsALineFeedOnItsBottomRow) {
+    Drawn d;
+    d.display.set_size(TerminalSize{80, 3});
+    for (int i = 0; i < 24; ++i) d.console.new_line();
+    d.packets.take();
+    d.console.new_line();  // the grid's bottom row: a scroll
+    // The cursor stood on the terminal's bottom row already: the line feed,
+    // the row scrolled in (grid row 3 now) drawn, the cursor shown there.
+    EXPECT_EQ(d.packets.take_all(), "\n\x1b[0;37;40m" + std::string(80, ' ') + "\x1b[3;1H");
+}
+
+TEST(TerminalDisplay, ScrollOnATallerTerminalRedrawsInsteadOfALineFeed) {
+    Drawn d;
+    d.display.set_size(TerminalSize{80, 40});
+    for (int i = 0; i < 24; ++i) d.console.new_line();
+    d.console.write_text("x");
+    d.packets.take();
+    d.console.new_line();
+    const std::string all = d.packets.take_all();
+    EXPECT_EQ(all.find('\n'), std::string::npos);
+    EXPECT_NE(all.find("\x1b[24;1H"), std::string::npos);  // "x" drawn again one row up
+}
+
+TEST(TerminalDisplay, ASizeWithAZeroPartIsIgnoredButRepaints) {
+    Drawn d({60, 10});
+    d.display.set_size(TerminalSize{0, 5});
+    EXPECT_EQ(d.display.size().columns, 60);
+    EXPECT_EQ(d.display.size().rows, 10);
+    EXPECT_FALSE(d.packets.take().empty());
+}
+
+// A stop asked for while the program prints: the next present leaves the
+// terminal, stops, and repaints the current screen.
+TEST(TerminalDisplay, PresentServicesAPendingStop) {
+    Drawn d;
+    JobSignalFlags flags;
+    std::vector<std::string> at_stop;
+    JobControl job(flags, [&] { at_stop = d.packets.take(); });
+    job.attach(d.display);
+    d.display.set_job_control(&job);
+    TerminalModel term(80, 25);
+    for (const auto& p : d.first) term.feed(p);
+    flags.stop = true;
+    d.console.write_text("x");
+    ASSERT_EQ(at_stop.size(), 1u);
+    term.feed(at_stop[0]);
+    EXPECT_TRUE(term.autowrap());
+    const auto after = d.packets.take();
+    ASSERT_EQ(after.size(), 1u);
+    term.feed(after[0]);
+    expect_shows(term, d.console, 80, "after the stop");
+    EXPECT_FALSE(job.pending());
+}
+
+TEST(TerminalDisplay, WithoutColoursBrightIsBoldAndBlinkIsBlink) {
+    struct Case {
+        int foreground, background;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {7, 0, "\x1b[0m"},    {15, 0, "\x1b[0;1m"}, {23, 0, "\x1b[0;5m"}, {31, 0, "\x1b[0;1;5m"},
+        {4, 7, "\x1b[0m"},    {12, 1, "\x1b[0;1m"}, {8, 0, "\x1b[0;1m"},  {0, 0, "\x1b[0m"},
+    };
+    for (const auto& c : cases) {
+        Packets packets;
+        TerminalDisplay display(packets.fd(), TerminalSize{80, 25}, ColourMode::monochrome);
+        Console console(display);
+        console.initialise();
+        console.clear_window();
+        packets.take();
+        console.set_colour(c.foreground, c.background, std::nullopt, ProgramPosition::none);
+        console.write_text("xy");
+        // One SGR for the two cells of one refresh.
+        EXPECT_EQ(packets.take_all(), std::string(c.sgr) + "xy") << c.foreground << "/" << c.background;
+    }
+}
+
+TEST(TerminalDisplay, WithoutColoursNoColourSequenceEverAndTheLookIsKept) {
+    Packets packets;
+    TerminalDisplay display(packets.fd(), TerminalSize{80, 25}, ColourMode::monochrome);
+    Console console(display);
+    TerminalModel term(80, 25);
+    console.initialise();
+    console.clear_window();
+    std::mt19937 random(4242);
+    std::string all;
+    for (int step = 0; step < 1500; ++step) {
+        random_operation(console, random);
+        for (const auto& p : packets.take()) {
+            term.feed(p);
+            all += p;
+        }
+    }
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const Cell& cell = console.cell(column, row);
+            const TerminalModel::Shown& shown = term.at(column, row);
+            ASSERT_EQ(shown.glyph, cp437_to_unicode(cell.code)) << column << "," << row;
+            ASSERT_EQ(shown.foreground, -1) << column << "," << row;
+            ASSERT_EQ(shown.background, -1) << column << "," << row;
+            ASSERT_EQ(shown.bold, (cell.attr & 0x08) != 0) << column << "," << row;
+            ASSERT_EQ(shown.blink, (cell.attr & 0x80) != 0) << column << "," << row;
+        }
+    }
+    // Every SGR is 0, 1 or 5.
+    for (std::size_t at = all.find("\x1b["); at != std::string::npos; at = all.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < all.size() && (all[end] < 0x40 || all[end] > 0x7E)) ++end;
+        if (all[end] != 'm') continue;
+        const std::string params = all.substr(at + 2, end - at - 2);
+        EXPECT_TRUE(params == "0" || params == "0;1" || params == "0;5" || params == "0;1;5") << params;
+    }
+}
+
+TEST(TerminalEnvironment, SizeFromColumnsAndLines) {
+    struct Case {
+        const char* columns;
+        const char* lines;
+        std::optional<TerminalSize> size;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, std::nullopt},
+        {"132", "50", TerminalSize{132, 50}},
+        {"40", nullptr, TerminalSize{40, 25}},
+        {nullptr, "10", TerminalSize{80, 10}},
+        {"0", "10", TerminalSize{80, 10}},     // 0 counts as unset
+        {"abc", "", std::nullopt},
+        {"-5", "5", TerminalSize{80, 5}},
+        {"12a", "7", TerminalSize{80, 7}},
+        {"10000", "5", TerminalSize{80, 5}},   // more than four digits
+        {"9999", "9999", TerminalSize{9999, 9999}},
+        {" 40", "6 ", std::nullopt},
+        {"", "", std::nullopt},
+        {"1", "1", TerminalSize{1, 1}},
+    };
+    for (const auto& c : cases) {
+        const auto got = size_from_environment(c.columns, c.lines);
+        const std::string name = std::string(c.columns ? c.columns : "(unset)") + " x " + (c.lines ? c.lines : "(unset)");
+        ASSERT_EQ(got.has_value(), c.size.has_value()) << name;
+        if (got) {
+            EXPECT_EQ(got->columns, c.size->columns) << name;
+            EXPECT_EQ(got->rows, c.size->rows) << name;
+        }
+    }
+}
+
+TEST(TerminalEnvironment, NoColorSetAndNotEmptyTurnsColoursOff) {
+    EXPECT_EQ(colour_mode_from_environment(nullptr), ColourMode::colour);
+    EXPECT_EQ(colour_mode_from_environment(""), ColourMode::colour);
+    EXPECT_EQ(colour_mode_from_environment("1"), ColourMode::monochrome);
+    EXPECT_EQ(colour_mode_from_environment("0"), ColourMode::monochrome);
+    EXPECT_EQ(colour_mode_from_environment(" "), ColourMode::monochrome);
+}
+
+TEST(TerminalEnvironment, TheFallbackSizeGivesTheGeometryOfASizelessTerminal) {
+    MemFile file;  // reports no size
+    TerminalDisplay display(file.fd(), size_from_environment("30", "6"));
+    const DisplayFacts f = display.facts();
+    EXPECT_EQ(f.columns, 40);
+    EXPECT_EQ(f.rows, 6);
 }
 
 }  // namespace
