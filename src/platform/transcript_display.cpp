@@ -26,6 +26,7 @@ void FdWriter::write(std::string_view bytes) {
             // EPIPE (the reader has gone) or any other failure: the rest of
             // the output has nowhere to go.
             failed_ = true;
+            reader_gone_ = n < 0 && errno == EPIPE;
         }
     }
 }
@@ -43,6 +44,10 @@ void TranscriptDisplay::flush() {
     if (pending_.empty()) return;
     out_.write(pending_);
     pending_.clear();
+    if (out_.reader_gone() && reader_gone_ != nullptr && !reader_gone_told_) {
+        reader_gone_told_ = true;
+        reader_gone_->store(true, std::memory_order_relaxed);
+    }
 }
 
 void TranscriptDisplay::before_scroll(const ScreenView& screen) { pending_ += transcript_line(screen, 1); }

@@ -4,6 +4,7 @@
 // cursor's row. Trailing blanks (codes 32 and 0) are removed, every row ends
 // with '\n', colours are not shown. The grid is 80 x 25.
 #pragma once
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -20,19 +21,25 @@ public:
     explicit FdWriter(int fd) : fd_(fd) {}
     void write(std::string_view bytes);
     bool failed() const { return failed_; }
+    bool reader_gone() const { return reader_gone_; }  // failed with EPIPE
 
 private:
     int fd_;
     bool failed_ = false;
+    bool reader_gone_ = false;
 };
 
 // One row of a screen as a transcript line: UTF-8, trailing blanks removed,
 // '\n' appended.
 std::string transcript_line(const ScreenView& screen, int row);
 
+// When the reader of the transcript goes away, `reader_gone`, if given, is
+// set (once): the program passes its break request, so that it ends as on
+// the break key instead of running on with nowhere to write.
 class TranscriptDisplay final : public Display {
 public:
-    explicit TranscriptDisplay(int fd) : out_(fd) {}
+    explicit TranscriptDisplay(int fd, std::atomic<bool>* reader_gone = nullptr)
+        : out_(fd), reader_gone_(reader_gone) {}
 
     DisplayFacts facts() override { return DisplayFacts{80, 0, 1, 1}; }
     void before_scroll(const ScreenView& screen) override;
@@ -43,6 +50,8 @@ private:
     void flush();
 
     FdWriter out_;
+    std::atomic<bool>* reader_gone_;
+    bool reader_gone_told_ = false;
     std::string pending_;  // rows scrolled off since the last present
 };
 

@@ -103,7 +103,8 @@ def run_pipe(keys: bytes, option_87="Y", timeout=60.0, env_extra=None):
                 ["/bin/sh", "-c", 'exec 5<&0; "$1" <&5 5<&- & echo $! > "$2"', "sh", BIN, pid_path],
                 stdin=read_end, stdout=out, stderr=err, env=env)
             launcher.wait()
-            pid = int(open(pid_path).read())
+            with open(pid_path) as f:
+                pid = int(f.read())
         else:
             child = subprocess.Popen([BIN], stdin=read_end, stdout=out, stderr=err, env=env)
             pid = child.pid
@@ -125,8 +126,8 @@ def run_pipe(keys: bytes, option_87="Y", timeout=60.0, env_extra=None):
         child.returncode = os.waitstatus_to_exitcode(status)
     writer.join(timeout=10)
     rss = usage.ru_maxrss // (1024 if sys.platform == "darwin" else 1)
-    run = Run(os.waitstatus_to_exitcode(status), open(out_path, "rb").read(), open(err_path, "rb").read(),
-              rss, seconds, SUBREAPER)
+    with open(out_path, "rb") as out, open(err_path, "rb") as err:
+        run = Run(os.waitstatus_to_exitcode(status), out.read(), err.read(), rss, seconds, SUBREAPER)
     shutil.rmtree(work, ignore_errors=True)
     return run
 
@@ -166,11 +167,15 @@ def entry_extents(text):
 
 # ------------------------------------------------------------- bad inputs
 
+def bytes_in(rng, length, low, high):
+    """`length` random bytes from low to high - 1 (not quite uniform: fast)."""
+    return rng.randbytes(length).translate(bytes(low + i % (high - low) for i in range(256)))
+
+
 def no_escape_junk(rng, length):
     """Random bytes that neither end, edit nor cut the line: no CR, LF, BS,
     DEL or ESC, and no 0xE2 (the lead byte of the glyphs for codes 8, 13, 27)."""
-    banned = {0x0A, 0x0D, 0x08, 0x7F, 0x1B, 0xE2}
-    return bytes(b for b in rng.randbytes(length * 2) if b not in banned)[:length]
+    return rng.randbytes(length * 2).translate(None, b"\x0a\x0d\x08\x7f\x1b\xe2")[:length]
 
 
 def sequence_junk(rng):
@@ -257,7 +262,7 @@ class PipeBadInput(unittest.TestCase):
         self.check("random bytes 1 MB", random.Random(7001).randbytes(MB))
 
     def test_random_bytes_1mb_without_line_end(self):
-        data = bytes(b for b in random.Random(7002).randbytes(MB + MB // 64) if b not in (0x0A, 0x0D))[:MB]
+        data = random.Random(7002).randbytes(MB + MB // 64).translate(None, b"\n\r")[:MB]
         self.check("random bytes 1 MB, no CR/LF", data)
 
     def test_random_keys_in_every_line(self):
@@ -271,7 +276,7 @@ class PipeBadInput(unittest.TestCase):
     def test_printable_1mb_without_line_end(self):
         # The first 255 characters are the entry; the end of the input is its Enter.
         rng = random.Random(7004)
-        keys = b"10 " + bytes(rng.randrange(0x21, 0x7F) for _ in range(MB - 3))
+        keys = b"10 " + bytes_in(rng, MB - 3, 0x21, 0x7F)
         text = self.check("printable 1 MB, no line end", keys, same_as=keys[:255] + b"\n")
         rows = text.split("\n")
         shown = (rows[0][len(PROMPT):].ljust(53) + rows[1] + rows[2] + rows[3])
@@ -284,7 +289,7 @@ class PipeBadInput(unittest.TestCase):
     def test_invalid_utf8(self):
         body = invalid_utf8(7005, MB)
         self.check("10, invalid UTF-8 1 MB, 0", b"10" + body + b"\n0\n", same_as=zeros_entry() + b"\n0\n")
-        high = bytes(random.Random(7006).randrange(0x80, 0x100) for _ in range(MB))
+        high = bytes_in(random.Random(7006), MB, 0x80, 0x100)
         self.check("10, random bytes 80-FF 1 MB, 0", b"10" + high + b"\n0\n")
 
     def test_escape_runs(self):
@@ -426,7 +431,7 @@ def pty_key_lines(seed, size):
         out += b"10 "
         for _ in range(rng.randrange(0, 40)):
             if rng.random() < 0.7:
-                out += bytes(b for b in no_escape_junk(rng, rng.randrange(0, 30)) if b != 0x1C)
+                out += no_escape_junk(rng, rng.randrange(0, 30)).translate(None, b"\x1c")
             else:
                 seq = sequence_junk(rng).replace(b"\x1c", b"\x1f")
                 out += seq
@@ -460,7 +465,7 @@ class TerminalBadInput(unittest.TestCase):
 
     def test_random_bytes(self):
         # Likely ends at the first line (no number); Ctrl+\ in it would be the break key.
-        data = bytes(b for b in random.Random(7102).randbytes(64 * 1024) if b != 0x1C)
+        data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x1c")
         self.session(data + b"\r0\r", "random bytes 64 KB", may_end_early=True)
 
     def test_long_entry_nul_invalid_utf8(self):
@@ -519,6 +524,44 @@ class ReaderGoesAway(unittest.TestCase):
         self.assertEqual(code, 0, "killed by SIGPIPE" if code == -signal.SIGPIPE else f"exit {code}")
         self.assertEqual(err, b"")
 
+    # Needs the program to hand its break request to the transcript display
+    # (TranscriptDisplay's reader_gone); until then it computes on forever.
+    @unittest.expectedFailure
+    def test_endless_input_ends_when_the_reader_goes(self):
+        # As `yes 10 | xtaldiv | head -1`: without a reader there is no end of input to wait for.
+        p = subprocess.Popen([BIN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             env=program_env("Y"))
+        writer = threading.Thread(target=self._endless, args=(p.stdin,), daemon=True)
+        writer.start()
+        first = p.stdout.readline()
+        p.stdout.close()
+        try:
+            code = p.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+            code = None
+        writer.join(timeout=10)
+        err = p.stderr.read()
+        p.stderr.close()
+        self.assertTrue(first.startswith(b"Crystal frequency  (MHz)   10"))
+        self.assertIsNotNone(code, "program ran on after its reader went away")
+        self.assertEqual(code, 0)
+        self.assertEqual(err, b"")
+
+    @staticmethod
+    def _endless(pipe):
+        try:
+            while True:
+                pipe.write(b"10\n" * 4096)
+        except (BrokenPipeError, ValueError, OSError):
+            pass
+        finally:
+            try:
+                pipe.close()
+            except OSError:
+                pass
+
     def test_shell_pipeline_into_head(self):
         bash = shutil.which("bash")
         if bash is None:
@@ -576,6 +619,8 @@ def main():
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
     print_figures()
     failed = len(result.failures) + len(result.errors)
+    for test in result.unexpectedSuccesses:
+        print(f"note: {test.id()} passes now: its expectedFailure mark can go")
     print(f"robustness: {result.testsRun - failed} passed, {failed} failed")
     return 1 if failed else 0
 
