@@ -607,13 +607,16 @@ def print_figures():
 
 
 def main():
-    global BIN
+    global BIN, RSS_BOUND_KB
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--conform")
     ap.add_argument("--data")
+    ap.add_argument("--rss-bound-mb", type=int, default=RSS_BOUND_KB // 1024,
+                    help="peak RSS bound (sanitizer builds need more)")
     args, rest = ap.parse_known_args()
     BIN = os.path.abspath(args.bin)
+    RSS_BOUND_KB = args.rss_bound_mb * 1024
     if not SUBREAPER:
         print("note: peak RSS figures include the launcher (no child subreaper here); no bound checked")
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
