@@ -15,8 +15,10 @@
 //
 // As a TerminalClient: suspend() leaves the terminal as close() does, but
 // without the line end; resume() and resized() take the terminal's size
-// again and repaint the whole grid and the cursor. With a JobControl set,
-// present() services pending job-control flags first.
+// again and repaint the whole grid and the cursor, each in one write. With a
+// JobControl set, present() services pending job-control flags first (a stop
+// there writes what the scrolls before it buffered with the restore, stops,
+// and the repaint then draws this present's screen).
 #pragma once
 #include <optional>
 #include <string>
