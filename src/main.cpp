@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,16 +57,17 @@ int main() {
     BreakRequest break_request;
     BreakSignals signals(break_request.flag());
     JobSignalFlags job_flags;
-    JobSignals job_signals(job_flags);
     // Keyboard first: it leaves raw mode last before a stop and enters it
     // first after, before the display repaints.
     JobControl job(job_flags);
+    bool on_terminal = false;
 
     std::unique_ptr<Keyboard> keyboard;
     if (isatty(STDIN_FILENO)) {
         auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
         terminal->wake_on(job_flags);
         job.attach(*terminal);
+        on_terminal = true;
         keyboard = std::move(terminal);
     } else {
         keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
@@ -77,10 +79,15 @@ int main() {
             colour_mode_from_environment(std::getenv("NO_COLOR")));
         terminal->set_job_control(&job);
         job.attach(*terminal);
+        on_terminal = true;
         display = std::move(terminal);
     } else {
         display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO);
     }
+    // Without a terminal the signals keep their default actions: a stop
+    // then needs no terminal handling and must not wait for a key.
+    std::optional<JobSignals> job_signals;
+    if (on_terminal) job_signals.emplace(job_flags);
     JobControlledKeyboard keys(*keyboard, job);
 
     std::string failure;
