@@ -196,8 +196,9 @@ class JobControlTest(unittest.TestCase):
         for k in keys[1:]:
             run.send_hex(k)
             time.sleep(0.3)
-        self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") >= 1))
-        self.assertLessEqual(max(len(r) for r in self.rows_text(run)), 30)
+        want = rows_at_prompt(b"".join(keys).replace(b"\r", b"\n"))
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:30].rstrip() for w in want[:8]]),
+                        f"small screen after scrolling {self.rows_text(run)!r}")
         run.resize(25, 4)
         time.sleep(0.3)
         run.resize(80, 25)
