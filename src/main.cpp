@@ -82,7 +82,9 @@ int main() {
         on_terminal = true;
         display = std::move(terminal);
     } else {
-        display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO);
+        // A reader that has gone away ends the program as the break key does:
+        // nothing more can be shown, and endless input would otherwise run on.
+        display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
     }
     // Without a terminal the signals keep their default actions: a stop
     // then needs no terminal handling and must not wait for a key.

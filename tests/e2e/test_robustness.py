@@ -524,9 +524,6 @@ class ReaderGoesAway(unittest.TestCase):
         self.assertEqual(code, 0, "killed by SIGPIPE" if code == -signal.SIGPIPE else f"exit {code}")
         self.assertEqual(err, b"")
 
-    # Needs the program to hand its break request to the transcript display
-    # (TranscriptDisplay's reader_gone); until then it computes on forever.
-    @unittest.expectedFailure
     def test_endless_input_ends_when_the_reader_goes(self):
         # As `yes 10 | xtaldiv | head -1`: without a reader there is no end of input to wait for.
         p = subprocess.Popen([BIN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

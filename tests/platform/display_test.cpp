@@ -1,3 +1,4 @@
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -195,11 +196,13 @@ TEST(TranscriptDisplay, ClosedReaderStopsTheOutputSilently) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
+    std::atomic<bool> reader_gone{false};
     {
-        TranscriptDisplay display(fds[1]);
+        TranscriptDisplay display(fds[1], &reader_gone);
         Console console(display);
         console.initialise();
         console.clear_window();
+        EXPECT_FALSE(reader_gone.load());  // nothing written yet
         for (int i = 0; i < 100; ++i) {
             console.write_text("gone");
             console.new_line();
@@ -208,7 +211,9 @@ TEST(TranscriptDisplay, ClosedReaderStopsTheOutputSilently) {
     }
     ::close(fds[1]);
     std::signal(SIGPIPE, old);
-    SUCCEED();
+    // The first write that met the closed reader raised the flag the program
+    // passes as its break request.
+    EXPECT_TRUE(reader_gone.load());
 }
 
 TEST(FdWriter, NonBlockingPipeGetsEveryByteInOrder) {
