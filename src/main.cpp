@@ -70,7 +70,9 @@ int main() {
         on_terminal = true;
         keyboard = std::move(terminal);
     } else {
-        keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+        auto stream = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+        stream->wake_on(job_flags);
+        keyboard = std::move(stream);
     }
     std::unique_ptr<Display> display;
     if (drawable_terminal(STDOUT_FILENO)) {

@@ -56,7 +56,7 @@ bool StreamKeyboard::input_ended() { return ended_ && keys_.empty(); }
 
 void StreamKeyboard::wait(const std::atomic<bool>& wake) {
     if (!keys_.empty() || ended_ || chunk_position_ < chunk_length_) return;
-    wait_for_input(fd_, wake, -1);
+    wait_for_input(fd_, wake, -1, job_flags_);
 }
 
 void StreamKeyboard::discard_waiting() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/job_control.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 
@@ -25,10 +26,15 @@ public:
     KeyCode take_key() override;
     bool input_ended() override;
     void wait(const std::atomic<bool>& wake) override;
+    // With the output drawn on a terminal, its job-control signals end the
+    // wait as the break signals do.
+    void wake_on(const JobSignalFlags& flags) { job_flags_ = &flags; }
     // Drops the decoded keys and the rest of the chunk read so far.
     void discard_waiting() override;
 
 private:
+    const JobSignalFlags* job_flags_ = nullptr;
+
     bool read_chunk();  // false when nothing could be read without blocking
     void decode(std::uint8_t byte);
     void take(const DecodedKeys& decoded);
