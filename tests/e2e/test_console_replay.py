@@ -4,7 +4,6 @@ terminal emulator (tmux) show the same characters and colours, cell for cell,
 as the console's own grid: random scripts of writes (every byte value),
 colours, line ends, column moves, step backs, clears and scrolls, on an 80 x 25
 terminal, a 60-column one (a 40-column grid) and a 30-column one (clipped)."""
-import argparse
 import os
 import random
 import sys
@@ -13,6 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
 from tmux_harness import TmuxRun  # noqa: E402
 
 TOOL = None
@@ -107,16 +107,10 @@ class ConsoleReplayTest(unittest.TestCase):
 
 def main():
     global TOOL
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
-    ap.add_argument("--conform")
-    ap.add_argument("--data")
-    args, rest = ap.parse_known_args()
+    args, rest = parse_args()
     TOOL = os.path.join(os.path.dirname(os.path.abspath(args.bin)), "xtaldiv-console-replay")
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    failed = len(result.failures) + len(result.errors)
-    print(f"console replay: {result.testsRun - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    require_tmux()
+    return run_suite("console replay", rest)
 
 
 if __name__ == "__main__":

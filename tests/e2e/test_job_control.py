@@ -5,12 +5,10 @@ again with the screen exactly as before; a stop by SIGSTOP is followed the
 same way; resizing to a small terminal and back leaves the screen of the
 transcript; NO_COLOR shows no colours and bright lines bold; COLUMNS and
 LINES give the size of a terminal that reports none."""
-import argparse
 import os
 import pty
 import re
 import select
-import shutil
 import signal
 import subprocess
 import sys
@@ -18,6 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
 from tmux_harness import TmuxRun  # noqa: E402
 
 BIN = None
@@ -302,19 +301,10 @@ class SizeFromEnvironmentTest(unittest.TestCase):
 
 def main():
     global BIN
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
-    ap.add_argument("--conform")
-    ap.add_argument("--data")
-    args, rest = ap.parse_known_args()
+    args, rest = parse_args()
     BIN = os.path.abspath(args.bin)
-    if shutil.which("tmux") is None:
-        print("tmux missing")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    failed = len(result.failures) + len(result.errors)
-    print(f"job control: {result.testsRun - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    require_tmux()
+    return run_suite("job control", rest)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@ The peak RSS is the program's own: it is started by a small shell and
 reaped by this script as a child subreaper, because a child forked from
 Python inherits Python's high-water mark through exec.
 """
-import argparse
 import ctypes
 import os
 import random
@@ -32,6 +31,8 @@ import fcntl
 import threading
 import time
 import unittest
+
+from e2e_runner import parse_args, run_suite
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -605,24 +606,13 @@ def print_figures():
 
 def main():
     global BIN, RSS_BOUND_KB
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
-    ap.add_argument("--conform")
-    ap.add_argument("--data")
-    ap.add_argument("--rss-bound-mb", type=int, default=RSS_BOUND_KB // 1024,
-                    help="peak RSS bound (sanitizer builds need more)")
-    args, rest = ap.parse_known_args()
+    args, rest = parse_args(lambda ap: ap.add_argument(
+        "--rss-bound-mb", type=int, default=RSS_BOUND_KB // 1024, help="peak RSS bound (sanitizer builds need more)"))
     BIN = os.path.abspath(args.bin)
     RSS_BOUND_KB = args.rss_bound_mb * 1024
     if not SUBREAPER:
         print("note: peak RSS figures include the launcher (no child subreaper here); no bound checked")
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    print_figures()
-    failed = len(result.failures) + len(result.errors)
-    for test in result.unexpectedSuccesses:
-        print(f"note: {test.id()} passes now: its expectedFailure mark can go")
-    print(f"robustness: {result.testsRun - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_suite("robustness", rest, after=lambda result: print_figures())
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@
   code 0, terminal modes restored, cursor visible. bench/soak.py runs it a
   hundred times.
 """
-import argparse
 import hashlib
 import os
 import random
@@ -18,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_robustness as robust  # noqa: E402
+from e2e_runner import parse_args, run_suite  # noqa: E402
 
 GROWTH_SLACK_KB = 128  # page-sized noise; growth per cycle would be far more
 LARGEST_TABLE = b"4692.16"
@@ -103,17 +103,9 @@ class TerminalSoak(unittest.TestCase):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
-    ap.add_argument("--conform")
-    ap.add_argument("--data")
-    args, rest = ap.parse_known_args()
+    args, rest = parse_args()
     robust.BIN = os.path.abspath(args.bin)
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    robust.print_figures()
-    failed = len(result.failures) + len(result.errors)
-    print(f"soak: {result.testsRun - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_suite("soak", rest, after=lambda result: robust.print_figures())
 
 
 if __name__ == "__main__":

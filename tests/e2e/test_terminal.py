@@ -4,9 +4,7 @@ with their colours, the layout rules, error reports, the break key, the line
 editor's keys, 40-column terminals and the options; after every run the exit
 code is 0, the terminal modes (stty -g) are what they were, the cursor is
 visible and autowrap is back on."""
-import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -14,6 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
 from tmux_harness import TmuxRun  # noqa: E402
 
 BIN = None
@@ -191,19 +190,10 @@ class TerminalTest(unittest.TestCase):
 
 def main():
     global BIN
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
-    ap.add_argument("--conform")
-    ap.add_argument("--data")
-    args, rest = ap.parse_known_args()
+    args, rest = parse_args()
     BIN = os.path.abspath(args.bin)
-    if shutil.which("tmux") is None:
-        print("tmux missing")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    failed = len(result.failures) + len(result.errors)
-    print(f"terminal: {result.testsRun - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    require_tmux()
+    return run_suite("terminal", rest)
 
 
 if __name__ == "__main__":

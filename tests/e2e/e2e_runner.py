@@ -1,0 +1,34 @@
+"""What every e2e script shares: the command line that ctest gives it
+(--bin, --conform, --data) and running its unittest cases with the plain
+closing line 'N passed, N failed'."""
+import argparse
+import shutil
+import sys
+import unittest
+
+
+def parse_args(configure=None):
+    """The script's options and the arguments left for unittest."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--conform")
+    ap.add_argument("--data")
+    if configure:
+        configure(ap)
+    return ap.parse_known_args()
+
+
+def require_tmux():
+    if shutil.which("tmux") is None:
+        print("tmux missing")
+        sys.exit(1)
+
+
+def run_suite(label, rest, after=None):
+    """Runs the script's test cases; returns the exit code."""
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    if after:
+        after(result)
+    failed = len(result.failures) + len(result.errors)
+    print(f"{label}: {result.testsRun - failed} passed, {failed} failed")
+    return 1 if failed else 0
