@@ -465,8 +465,11 @@ class TerminalBadInput(unittest.TestCase):
         self.assertIn("70.42254".encode(), out)
 
     def test_random_bytes(self):
-        # Likely ends at the first line (no number); Ctrl+\ in it would be the break key.
-        data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x1c")
+        # Likely ends at the first line (no number); Ctrl+\ in it would be the
+        # break key. Typing can go on a moment after the end, when the modes
+        # are restored: Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q would then stop the
+        # output or flush it before it is read, so they are left out too.
+        data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x03\x11\x13\x1a\x1c")
         self.session(data + b"\r0\r", "random bytes 64 KB", may_end_early=True)
 
     def test_long_entry_nul_invalid_utf8(self):
