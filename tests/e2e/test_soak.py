@@ -4,10 +4,9 @@
 - 10,000 cycles of mixed frequencies through one run in a pipe: every cycle
   is in the transcript, 87=Y and 87=N give the same transcript, and the peak
   RSS after 10,000 cycles is that after 1,000 (no growth per cycle).
-- The 1,236-line table (4692.16) ten times on a pseudo-terminal, typed ahead,
-  the output read as it comes: every table is drawn, 0 ends the run, exit
-  code 0, terminal modes restored, cursor visible. bench/soak.py runs it a
-  hundred times.
+- The 1,236-line table (4692.16) a hundred times on a pseudo-terminal, typed
+  ahead, the output read as it comes: every table is drawn, 0 ends the run,
+  exit code 0, terminal modes restored, cursor visible.
 """
 import hashlib
 import os
@@ -97,9 +96,9 @@ def largest_tables_on_a_terminal(test, times, timeout=120.0):
 
 
 class TerminalSoak(unittest.TestCase):
-    def test_largest_table_ten_times(self):
-        run = largest_tables_on_a_terminal(self, 10)
-        robust.FIGURES.append((f"pty 4692.16 x 10, {len(run.output)} bytes", None, run.seconds))
+    def test_largest_table_a_hundred_times(self):
+        run = largest_tables_on_a_terminal(self, 100, timeout=300.0)
+        robust.FIGURES.append((f"pty 4692.16 x 100, {len(run.output)} bytes", None, run.seconds))
 
 
 def main():
