@@ -22,6 +22,7 @@
 #include "platform/stream_keyboard.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/fd_writer.h"
 #include "platform/transcript_display.h"
 
 extern char** environ;

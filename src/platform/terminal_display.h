@@ -26,7 +26,7 @@
 
 #include "platform/display.h"
 #include "platform/job_control.h"
-#include "platform/transcript_display.h"
+#include "platform/fd_writer.h"
 
 namespace xtaldiv {
 

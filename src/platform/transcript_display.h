@@ -9,25 +9,9 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/fd_writer.h"
 
 namespace xtaldiv {
-
-// Writes whole buffers to a file descriptor: retries after EINTR and partial
-// writes, waits while a non-blocking descriptor is full, and stops writing
-// for good, silently, once the reader has gone (EPIPE) or a write fails.
-// SIGPIPE is not this class's business: the program ignores it.
-class FdWriter {
-public:
-    explicit FdWriter(int fd) : fd_(fd) {}
-    void write(std::string_view bytes);
-    bool failed() const { return failed_; }
-    bool reader_gone() const { return reader_gone_; }  // failed with EPIPE
-
-private:
-    int fd_;
-    bool failed_ = false;
-    bool reader_gone_ = false;
-};
 
 // One row of a screen as a transcript line: UTF-8, trailing blanks removed,
 // '\n' appended.
