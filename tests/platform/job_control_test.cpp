@@ -20,6 +20,7 @@
 #include "platform/signals.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/pty_fixture.h"
 
 namespace xtaldiv {
 namespace {
@@ -262,25 +263,7 @@ TEST(StopThisProcess, StopsForRealAndGoesOnWhenContinued) {
 
 // --- The keyboard and the display on a pseudo-terminal ---------------------------
 
-struct Pty {
-    Pty() {
-        leader = posix_openpt(O_RDWR | O_NOCTTY);
-        if (leader < 0 || grantpt(leader) != 0 || unlockpt(leader) != 0) return;
-        follower = open(ptsname(leader), O_RDWR | O_NOCTTY);
-    }
-    ~Pty() {
-        if (follower >= 0) close(follower);
-        if (leader >= 0) close(leader);
-    }
-    bool ok() const { return follower >= 0; }
-    termios modes() const {
-        termios t{};
-        tcgetattr(follower, &t);
-        return t;
-    }
-    int leader = -1;
-    int follower = -1;
-};
+using testing_support::Pty;
 
 bool same_modes(const termios& a, const termios& b) {
     if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag)

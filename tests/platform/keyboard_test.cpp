@@ -17,6 +17,7 @@
 #include "platform/signals.h"
 #include "platform/stream_keyboard.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/pty_fixture.h"
 
 namespace xtaldiv {
 namespace {
@@ -202,23 +203,7 @@ TEST(BreakSignals, ASignalWakesABlockedWait) {
     EXPECT_TRUE(flag.load());
 }
 
-// A pseudo-terminal: the keyboard reads the follower side, the test types
-// on the leader side.
-struct Pty {
-    Pty() {
-        leader = posix_openpt(O_RDWR | O_NOCTTY);
-        if (leader < 0 || grantpt(leader) != 0 || unlockpt(leader) != 0) return;
-        follower = open(ptsname(leader), O_RDWR | O_NOCTTY);
-    }
-    ~Pty() {
-        if (follower >= 0) close(follower);
-        if (leader >= 0) close(leader);
-    }
-    bool ok() const { return follower >= 0; }
-    void type(const std::string& bytes) { ASSERT_EQ(write(leader, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-    int leader = -1;
-    int follower = -1;
-};
+using testing_support::Pty;
 
 // The next key, waiting as the line editor does.
 KeyCode next_key(Keyboard& keyboard) {
