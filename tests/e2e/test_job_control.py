@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxRun  # noqa: E402
+from tmux_harness import TmuxTestCase  # noqa: E402
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -52,19 +52,10 @@ def run_rows(run):
     return int(run.tmux("display-message", "-t", "t", "-p", "#{pane_height}").strip())
 
 
-class JobControlTest(unittest.TestCase):
+class JobControlTest(TmuxTestCase):
     def start(self, columns=80, rows=25, env=None, own_process_group=True):
-        run = TmuxRun(BIN, columns, rows, env=env, own_process_group=own_process_group)
-        self.addCleanup(run.close)
-        self.assertTrue(run.wait_text("(MHz)"), "no prompt")
-        return run
-
-    def finish(self, run):
-        self.assertTrue(run.ended(), "program did not end")
-        self.assertEqual(run.exit_code(), 0)
-        self.assertTrue(run.modes_restored(), "terminal modes not restored")
-        flags = run.tmux("display-message", "-t", "t", "-p", "#{cursor_flag} #{wrap_flag}").split()
-        self.assertEqual(flags, ["1", "1"], "cursor visible and autowrap on after the end")
+        # A foreground process group of its own, so that a stop really stops it.
+        return super().start(columns, rows, env, own_process_group=own_process_group)
 
     def flags(self, run):
         """(cursor visible, autowrap on) as tmux sees them."""
@@ -303,6 +294,7 @@ def main():
     global BIN
     args, rest = parse_args()
     BIN = os.path.abspath(args.bin)
+    TmuxTestCase.binary = BIN
     require_tmux()
     return run_suite("job control", rest)
 

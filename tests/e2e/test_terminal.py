@@ -9,11 +9,10 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxRun  # noqa: E402
+from tmux_harness import TmuxTestCase  # noqa: E402
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -25,20 +24,7 @@ def transcript(keys: bytes, env=None) -> str:
     return subprocess.run([BIN], input=keys, capture_output=True, env=environment).stdout.decode("utf-8")
 
 
-class TerminalTest(unittest.TestCase):
-    def start(self, columns=80, rows=25, env=None):
-        run = TmuxRun(BIN, columns, rows, env=env)
-        self.addCleanup(run.close)
-        self.assertTrue(run.wait_text("(MHz)"), "no prompt")
-        return run
-
-    def finish(self, run):
-        self.assertTrue(run.ended(), "program did not end")
-        self.assertEqual(run.exit_code(), 0)
-        self.assertTrue(run.modes_restored(), "terminal modes not restored")
-        flags = run.tmux("display-message", "-t", "t", "-p", "#{cursor_flag} #{wrap_flag}").split()
-        self.assertEqual(flags, ["1", "1"], "cursor visible and autowrap on after the end")
-
+class TerminalTest(TmuxTestCase):
     def rows_text(self, run, count):
         return [r.rstrip() for r in run.text().split("\n")[:count]]
 
@@ -192,6 +178,7 @@ def main():
     global BIN
     args, rest = parse_args()
     BIN = os.path.abspath(args.bin)
+    TmuxTestCase.binary = BIN
     require_tmux()
     return run_suite("terminal", rest)
 

@@ -7,6 +7,7 @@ import shlex
 import subprocess
 import tempfile
 import time
+import unittest
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
@@ -221,3 +222,24 @@ class TmuxRun:
 
     def close(self):
         self.tmux("kill-server", check=False)
+
+
+class TmuxTestCase(unittest.TestCase):
+    """A test case that runs `binary` in tmux: start waits for the prompt,
+    finish checks every way out: the program ended with exit code 0, the
+    terminal modes are as they were, the cursor is visible and autowrap on."""
+
+    binary = None
+
+    def start(self, columns=80, rows=25, env=None, **options):
+        run = TmuxRun(self.binary, columns, rows, env=env, **options)
+        self.addCleanup(run.close)
+        self.assertTrue(run.wait_text("(MHz)"), "no prompt")
+        return run
+
+    def finish(self, run):
+        self.assertTrue(run.ended(), "program did not end")
+        self.assertEqual(run.exit_code(), 0)
+        self.assertTrue(run.modes_restored(), "terminal modes not restored")
+        flags = run.tmux("display-message", "-t", "t", "-p", "#{cursor_flag} #{wrap_flag}").split()
+        self.assertEqual(flags, ["1", "1"], "cursor visible and autowrap on after the end")
