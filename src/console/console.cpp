@@ -25,6 +25,7 @@ void Console::initialise() {
     pending_wrap_ = false;
     attribute_ = 7;
     hidden_ = true;
+    cells_in_use_ = false;
     present();
 }
 
@@ -46,6 +47,7 @@ ScreenView Console::view() const {
     view.cursor_column = column_;
     view.cursor_row = row_;
     view.cursor_visible = !hidden_;
+    view.cells_in_use = cells_in_use_;
     return view;
 }
 
@@ -55,6 +57,7 @@ void Console::present() { display_.present(view()); }
 // force now; the cursor goes to the left column of the bottom row.
 void Console::scroll_up() {
     display_.before_scroll(view());
+    cells_in_use_ = true;
     const auto row_cells = static_cast<std::ptrdiff_t>(width_);
     std::copy(cells_.begin() + row_cells, cells_.end(), cells_.begin());
     std::fill(cells_.end() - row_cells, cells_.end(), Cell{space, attribute_});
@@ -76,6 +79,7 @@ void Console::home() {
 
 void Console::put(std::uint8_t code, bool more_follow) {
     at(column_, row_) = Cell{code, attribute_};
+    cells_in_use_ = true;
     if (++column_ <= width_) return;
     if (row_ < height_) {
         ++row_;
@@ -110,6 +114,7 @@ void Console::clear_window(int area) {
         case 0:
         case 2:
             std::fill(cells_.begin(), cells_.end(), Cell{space, attribute_});
+            cells_in_use_ = true;
             home();
             break;
         case 1:
@@ -117,6 +122,7 @@ void Console::clear_window(int area) {
             break;
         case 3:
             std::fill(cells_.end() - width_, cells_.end(), Cell{space, attribute_});
+            cells_in_use_ = true;
             break;
         default:
             break;

@@ -91,6 +91,7 @@ private:
     TextAttribute attribute_ = 7;
     int border_ = 0;
     bool hidden_ = true;
+    bool cells_in_use_ = true;  // see ScreenView::cells_in_use
 };
 
 }  // namespace xtaldiv

@@ -31,6 +31,10 @@ struct ScreenView {
     int cursor_column = 1;        // the cell where the cursor is shown (1-based;
     int cursor_row = 1;           // the left column of the bottom row during a pending wrap)
     bool cursor_visible = false;
+    // False from initialise until the first cell changes (the program's first
+    // clear): until then the cells say nothing, and a display leaves what the
+    // device shows as it is.
+    bool cells_in_use = true;
     const Cell& at(int column, int row) const {
         return cells[static_cast<std::size_t>((row - 1) * width + (column - 1))];
     }

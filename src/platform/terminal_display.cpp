@@ -163,6 +163,7 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
 int TerminalDisplay::visible_rows(const ScreenView& screen) const { return std::min(screen.height, size_.rows); }
 
 void TerminalDisplay::draw_changes(const ScreenView& screen) {
+    if (!screen.cells_in_use) return;  // before the first clear the screen stays as it was
     const int columns = std::min(screen.width, size_.columns);
     const int rows = visible_rows(screen);
     for (int row = 1; row <= rows; ++row) {

@@ -540,6 +540,28 @@ TEST(TerminalDisplay, FirstPresentTurnsAutowrapOffAndHidesTheCursor) {
     EXPECT_EQ(d.first[0].find("\x1b[?7l", 1), std::string::npos);
 }
 
+// Until the first clear only the cursor disappears: initialise draws no
+// cell, and a run that ends there (a break at start) leaves the screen as it
+// was; the clear then draws the whole grid.
+TEST(TerminalDisplay, NothingIsDrawnBeforeTheFirstClear) {
+    Packets packets;
+    TerminalDisplay display(packets.fd(), TerminalSize{80, 25});
+    Console console(display);
+    console.initialise();
+    console.restore_display();
+    const std::vector<std::string> before = packets.take();
+    ASSERT_FALSE(before.empty());
+    for (const std::string& packet : before) {
+        EXPECT_EQ(packet.find(' '), std::string::npos) << "a cell was drawn before the first clear";
+        EXPECT_EQ(packet.find("\x1b[0;"), std::string::npos) << "colours set before the first clear";
+    }
+    EXPECT_NE(before.front().find("\x1b[?25l"), std::string::npos);
+    console.clear_window();
+    const std::vector<std::string> clear = packets.take();
+    ASSERT_EQ(clear.size(), 1u);
+    EXPECT_GE(std::count(clear[0].begin(), clear[0].end(), ' '), 80 * 25);
+}
+
 // Bytes written after the first clear (cursor hidden in 1,1, all blank in
 // light grey) for small operation sequences.
 TEST(TerminalDisplay, KnownChangesAreExactBytes) {
