@@ -51,7 +51,7 @@ int run_program(Display& display, Keyboard& keyboard, BreakRequest& break_reques
         console.initialise();
         break_request.clear();
         LoopVariables variables;
-        NumericInput input(console, keyboard, break_request, arithmetic, profile.enhanced_keyboard);
+        NumericInput input(console, keyboard, break_request, arithmetic);
         ConsoleTableIo io(console, input, arithmetic, break_request, keyboard);
         DivisorLoop loop(io, arithmetic, variables);
         try {

@@ -15,13 +15,8 @@ bool is_blank(std::uint8_t c) { return c == 32 || c == 9 || c == 10; }
 
 }  // namespace
 
-NumericInput::NumericInput(Console& console, Keyboard& keyboard, BreakRequest& break_request, Arithmetic& arithmetic,
-                           bool enhanced_keyboard)
-    : console_(console),
-      keyboard_(keyboard),
-      break_request_(break_request),
-      arithmetic_(arithmetic),
-      enhanced_keyboard_(enhanced_keyboard) {}
+NumericInput::NumericInput(Console& console, Keyboard& keyboard, BreakRequest& break_request, Arithmetic& arithmetic)
+    : console_(console), keyboard_(keyboard), break_request_(break_request), arithmetic_(arithmetic) {}
 
 void NumericInput::read_entry_line(const PromptedEntry& entry) {
     if (!entry.prompt.empty()) console_.write_text(entry.prompt);

@@ -36,8 +36,8 @@ struct EntryLine {
 
 class NumericInput {
 public:
-    NumericInput(Console& console, Keyboard& keyboard, BreakRequest& break_request, Arithmetic& arithmetic,
-                 bool enhanced_keyboard);
+    // Character code 224 is taken as 0 whichever keyboard variant delivers it.
+    NumericInput(Console& console, Keyboard& keyboard, BreakRequest& break_request, Arithmetic& arithmetic);
 
     void read_entry_line(const PromptedEntry& entry);
     Extended read_real_item();
@@ -53,7 +53,6 @@ private:
     BreakRequest& break_request_;
     Arithmetic& arithmetic_;
     // Which keyboard service is read; the editor treats 224 alike for both.
-    [[maybe_unused]] bool enhanced_keyboard_;
     EntryLine line_;
 };
 

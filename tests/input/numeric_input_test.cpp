@@ -45,7 +45,7 @@ struct Entry {
     ScriptedKeyboard keyboard;
     BreakRequest break_request;
     Arithmetic arithmetic{ArithmeticPath::software};
-    NumericInput input{console, keyboard, break_request, arithmetic, true};
+    NumericInput input{console, keyboard, break_request, arithmetic};
 };
 
 std::vector<KeyCode> typed(std::string_view text) {
