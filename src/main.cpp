@@ -17,11 +17,11 @@
 
 #include "frame/program.h"
 #include "frame/start_up.h"
-#include "platform/job_control.h"
-#include "platform/signals.h"
+#include "platform/posix/job_control.h"
+#include "platform/posix/signals.h"
 #include "platform/stream_keyboard.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
+#include "platform/posix/terminal_display.h"
+#include "platform/posix/terminal_keyboard.h"
 #include "platform/fd_writer.h"
 #include "platform/transcript_display.h"
 

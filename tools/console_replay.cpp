@@ -17,7 +17,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/terminal_display.h"
+#include "platform/posix/terminal_display.h"
 
 int main(int argc, char** argv) {
     using namespace xtaldiv;

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/signals.h"
+#include "platform/posix/signals.h"
 
 namespace xtaldiv {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/job_control.h"
+#include "platform/posix/job_control.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 

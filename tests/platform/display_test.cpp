@@ -15,8 +15,8 @@
 
 #include "console/console.h"
 #include "platform/cp437.h"
-#include "platform/job_control.h"
-#include "platform/terminal_display.h"
+#include "platform/posix/job_control.h"
+#include "platform/posix/terminal_display.h"
 #include "platform/transcript_display.h"
 
 namespace xtaldiv {

@@ -1,4 +1,4 @@
-#include "platform/job_control.h"
+#include "platform/posix/job_control.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@
 
 #include "console/console.h"
 #include "platform/scripted_keyboard.h"
-#include "platform/signals.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal_display.h"
+#include "platform/posix/terminal_keyboard.h"
 #include "platform/pty_fixture.h"
 
 namespace xtaldiv {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/scripted_keyboard.h"
-#include "platform/signals.h"
+#include "platform/posix/signals.h"
 #include "platform/stream_keyboard.h"
-#include "platform/terminal_keyboard.h"
+#include "platform/posix/terminal_keyboard.h"
 #include "platform/pty_fixture.h"
 
 namespace xtaldiv {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/signals.h"
+#include "platform/posix/signals.h"
 
 namespace xtaldiv {
 

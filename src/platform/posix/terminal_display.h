@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/job_control.h"
+#include "platform/posix/job_control.h"
 #include "platform/fd_writer.h"
 
 namespace xtaldiv {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <deque>
 
-#include "platform/job_control.h"
+#include "platform/posix/job_control.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 

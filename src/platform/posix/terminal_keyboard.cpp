@@ -1,4 +1,4 @@
-#include "platform/terminal_keyboard.h"
+#include "platform/posix/terminal_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/signals.h"
+#include "platform/posix/signals.h"
 
 namespace xtaldiv {
 

@@ -11,7 +11,7 @@
 //   ESC [ ? 7 l / h          DECAWM: autowrap off (first present) / on (close)
 //   LF                       on the bottom row: scroll up one line
 //   CR LF                    at close: the shell's prompt on a fresh line
-#include "platform/terminal_display.h"
+#include "platform/posix/terminal_display.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

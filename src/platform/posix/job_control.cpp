@@ -1,4 +1,4 @@
-#include "platform/job_control.h"
+#include "platform/posix/job_control.h"
 
 #include <pthread.h>
 #include <signal.h>
