@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Every test of the project, in three builds:
-#  1. build/         warnings as errors; unit tests, conformance and end-to-end tests (ctest);
-#  2. build-asan/    the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#  3. build-fuzz/    the libFuzzer targets (clang), each run for a bounded time.
+# Every test of the project, after installing what the machine lacks:
+#  1. build/          warnings as errors; unit tests, conformance and end-to-end tests (ctest);
+#  2. build-nogtest/  the program alone, configured as on a machine without GoogleTest;
+#  3. build-asan/     the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#  4. build-fuzz/     the libFuzzer targets (clang), each run for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# What a fresh machine lacks (tests/packages.txt).
+bash tests/install_packages.sh
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXTALDIV_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+bash tests/build_without_gtest.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DXTALDIV_WERROR=ON -DXTALDIV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
