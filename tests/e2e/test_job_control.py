@@ -251,24 +251,30 @@ def run_on_sizeless_pty(env_extra, keys):
     os.close(follower)
     out = b""
     sent = False
+    ended = False
     end = time.monotonic() + 10
+    # Read to the end of file (EIO once the program has closed its side), so
+    # that nothing it wrote just before ending is lost.
     while time.monotonic() < end:
         ready, _, _ = select.select([leader], [], [], 0.1)
         if ready:
             try:
                 chunk = os.read(leader, 65536)
             except OSError:
-                break
+                chunk = b""
             if not chunk:
+                ended = True
                 break
             out += chunk
-        elif not sent and b"MHz" in out:
+        if not sent and b"MHz" in out:
             os.write(leader, keys)
             sent = True
-        if proc.poll() is not None and not ready:
-            break
+    if not ended:
+        proc.kill()
     proc.wait(timeout=5)
     os.close(leader)
+    if not ended:
+        raise TimeoutError(f"no end of output within 10 s; got {out!r}")
     return out.decode("utf-8", "replace")
 
 
