@@ -38,8 +38,8 @@ void BM_TableLineItems(benchmark::State& state) {
     for (auto _ : state) {
         TemplateStatement statement(a);
         statement.begin_template(divisor_table::line_template);
-        benchmark::DoNotOptimize(statement.format_number_item(divisor, ProgramPosition::table_line));
-        benchmark::DoNotOptimize(statement.format_number_item(khz, ProgramPosition::table_line));
+        benchmark::DoNotOptimize(statement.format_number_item(divisor, divisor_table::positions::table_line));
+        benchmark::DoNotOptimize(statement.format_number_item(khz, divisor_table::positions::table_line));
     }
 }
 BENCHMARK(BM_TableLineItems)->Arg(0)->Arg(1);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/formatted_output.h"
+#include "divisor_table/divisor_constants.h"
 #include "divisor_table/real/arithmetic.h"
 #include "frame/ending.h"
 #include "frame/options.h"
@@ -89,7 +90,7 @@ std::string answer_using(Arithmetic& arithmetic, std::string_view argument) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0) answer += '\t';
         try {
-            answer += escape(statement.format_number_item(values[i], ProgramPosition::table_line));
+            answer += escape(statement.format_number_item(values[i], divisor_table::positions::table_line));
         } catch (const RunTimeError& error) {
             answer += "error " + std::to_string(reported_error(arithmetic, error));
             break;

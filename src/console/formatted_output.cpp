@@ -16,10 +16,4 @@ std::string TemplateStatement::format_number_item(Extended value, ProgramPositio
     return text;
 }
 
-void print_item_text(Console& console, BreakRequest& break_request, Keyboard& keyboard, std::string_view text) {
-    test_break(break_request, keyboard);
-    console.ensure_room(static_cast<int>(text.size()));
-    console.write_text(text);
-}
-
 }  // namespace xtaldiv

@@ -2,19 +2,18 @@
 // fields; each value fills the next field, the literal text around fields is
 // printed with it. Item texts are built whole, then printed.
 //
-// A statement: begin_template; per value format_number_item, then at once
-// print_item_text. Nothing of a statement survives into the next one.
+// A statement: begin_template, then format_number_item per value, each item
+// printed before the next is formatted. Nothing of a statement survives into
+// the next one.
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/decimal_digits.h"
 #include "console/template_field.h"
 #include "console/template_layout.h"
 #include "divisor_table/real/arithmetic.h"
 #include "frame/ending.h"
-#include "platform/keyboard.h"
 
 namespace xtaldiv {
 
@@ -38,8 +37,5 @@ private:
     std::string template_;
     int position_ = 0;
 };
-
-// test_break, ensure_room, write_text, in that order.
-void print_item_text(Console& console, BreakRequest& break_request, Keyboard& keyboard, std::string_view text);
 
 }  // namespace xtaldiv

@@ -7,6 +7,15 @@ namespace xtaldiv {
 
 namespace dt = divisor_table;
 
+namespace {
+
+// The check point: a pending fault becomes a run-time error here.
+void check_point(const Arithmetic& arithmetic, ProgramPosition position) {
+    if (arithmetic.fault_number() != 0) raise_error(arithmetic.fault_number(), position);
+}
+
+}  // namespace
+
 void DivisorLoop::run() {
     io_.clear_screen();
     for (;;) cycle();
@@ -20,14 +29,14 @@ Comparison DivisorLoop::compare_single(std::uint32_t a, std::uint32_t b, Program
 
 void DivisorLoop::cycle() {
     Arithmetic& a = arithmetic_;
-    io_.set_foreground(dt::normal_colour, ProgramPosition::prompt_colour);
+    io_.set_foreground(dt::normal_colour, dt::positions::prompt_colour);
 
     // Input, stored as a Single.
     vars_.crystal_mhz = a.store_single(io_.read_frequency());
-    check_point(a, ProgramPosition::store_crystal);
+    check_point(a, dt::positions::store_crystal);
 
     // End test: a frequency below min_crystal_mhz ends the program; equality goes on.
-    if (compare_single(dt::min_crystal_mhz, vars_.crystal_mhz, ProgramPosition::end_test) == Comparison::greater) {
+    if (compare_single(dt::min_crystal_mhz, vars_.crystal_mhz, dt::positions::end_test) == Comparison::greater) {
         end_program();
     }
 
@@ -37,32 +46,32 @@ void DivisorLoop::cycle() {
     vars_.last_divisor =
         a.store_int16(a.subtract(a.divide(crystal, Arithmetic::load_single(dt::divided_high_mhz)), margin));
     vars_.divisor = a.store_int16(a.add(a.divide(crystal, Arithmetic::load_single(dt::divided_low_mhz)), margin));
-    check_point(a, ProgramPosition::divisor_range);
+    check_point(a, dt::positions::divisor_range);
 
     while (vars_.divisor >= vars_.last_divisor) {
         const Extended divisor = Arithmetic::load_int16(vars_.divisor);
         vars_.output_mhz =
             a.store_single(a.divide(a.divide(crystal, divisor), Arithmetic::load_int16(dt::fixed_divide)));
-        check_point(a, ProgramPosition::output_value);
+        check_point(a, dt::positions::output_value);
 
         const bool in_band =
-            compare_single(dt::band_low_mhz, vars_.output_mhz, ProgramPosition::band_low_test) != Comparison::greater &&
-            compare_single(dt::band_high_mhz, vars_.output_mhz, ProgramPosition::band_high_test) != Comparison::less;
+            compare_single(dt::band_low_mhz, vars_.output_mhz, dt::positions::band_low_test) != Comparison::greater &&
+            compare_single(dt::band_high_mhz, vars_.output_mhz, dt::positions::band_high_test) != Comparison::less;
         if (in_band) {
             const bool highlighted =
-                compare_single(vars_.output_mhz, dt::target_low_mhz, ProgramPosition::target_low_test) ==
+                compare_single(vars_.output_mhz, dt::target_low_mhz, dt::positions::target_low_test) ==
                     Comparison::greater &&
-                compare_single(vars_.output_mhz, dt::target_high_mhz, ProgramPosition::target_high_test) ==
+                compare_single(vars_.output_mhz, dt::target_high_mhz, dt::positions::target_high_test) ==
                     Comparison::less;
-            io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, ProgramPosition::colour);
+            io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, dt::positions::colour);
             const Extended output_khz =
                 a.multiply(Arithmetic::load_single(vars_.output_mhz), Arithmetic::load_int16(dt::khz_per_mhz));
             io_.print_table_line(divisor, output_khz);
-            check_point(a, ProgramPosition::table_line);
+            check_point(a, dt::positions::table_line);
         }
 
         // The 16-bit decrement.
-        if (vars_.divisor == INT16_MIN) raise_error(6, ProgramPosition::divisor_decrement);
+        if (vars_.divisor == INT16_MIN) raise_error(6, dt::positions::divisor_decrement);
         vars_.divisor = static_cast<std::int16_t>(vars_.divisor - 1);
     }
     io_.end_line();

@@ -4,6 +4,19 @@
 
 namespace xtaldiv {
 
+namespace {
+
+// One item text of a formatted output statement: a break ends the program
+// before any of the item is written; an item that would pass the right
+// column starts on a new line.
+void print_item_text(Console& console, const BreakCheck& break_check, std::string_view text) {
+    break_check.test_break();
+    console.ensure_room(static_cast<int>(text.size()));
+    console.write_text(text);
+}
+
+}  // namespace
+
 void ConsoleTableIo::clear_screen() { console_.clear_window(); }
 
 void ConsoleTableIo::set_foreground(int colour, ProgramPosition position) {
@@ -20,8 +33,8 @@ void ConsoleTableIo::print_table_line(Extended divisor, Extended output_khz) {
     TemplateStatement statement(arithmetic_);
     statement.begin_template(divisor_table::line_template);
     for (const Extended& value : {divisor, output_khz}) {
-        const std::string item = statement.format_number_item(value, ProgramPosition::table_line);
-        print_item_text(console_, break_request_, keyboard_, item);
+        const std::string item = statement.format_number_item(value, divisor_table::positions::table_line);
+        print_item_text(console_, break_check_, item);
     }
     console_.new_line();
 }

@@ -6,8 +6,8 @@
 #include "console/formatted_output.h"
 #include "divisor_table/real/arithmetic.h"
 #include "frame/ending.h"
+#include "input/break_check.h"
 #include "input/numeric_input.h"
-#include "platform/keyboard.h"
 
 namespace xtaldiv {
 
@@ -27,10 +27,8 @@ public:
 
 class ConsoleTableIo final : public TableIo {
 public:
-    ConsoleTableIo(Console& console, NumericInput& input, Arithmetic& arithmetic, BreakRequest& break_request,
-                   Keyboard& keyboard)
-        : console_(console), input_(input), arithmetic_(arithmetic), break_request_(break_request),
-          keyboard_(keyboard) {}
+    ConsoleTableIo(Console& console, NumericInput& input, Arithmetic& arithmetic, const BreakCheck& break_check)
+        : console_(console), input_(input), arithmetic_(arithmetic), break_check_(break_check) {}
 
     void clear_screen() override;
     void set_foreground(int colour, ProgramPosition position) override;
@@ -42,8 +40,7 @@ private:
     Console& console_;
     NumericInput& input_;
     Arithmetic& arithmetic_;
-    BreakRequest& break_request_;
-    Keyboard& keyboard_;
+    const BreakCheck& break_check_;
 };
 
 }  // namespace xtaldiv

@@ -1,12 +1,10 @@
 // The ways the program ends, as exceptions thrown toward the frame, and the
 // break request. The frame catches them, reports, restores and returns the
-// exit code from main.
+// exit code from main. Every folder may use this header; it uses nothing of
+// the program's own.
 #pragma once
 #include <atomic>
 #include <cstdint>
-
-#include "divisor_table/real/arithmetic.h"
-#include "platform/keyboard.h"
 
 namespace xtaldiv {
 
@@ -18,35 +16,17 @@ struct RunTimeError {
     std::uint16_t position = 0;  // 0: no place known
 };
 
-// Each place that can fail has its own fixed program position.
-enum class ProgramPosition : std::uint16_t {
-    none = 0,
-    store_crystal = 0x0031,      // storing the typed frequency
-    end_test = 0x003A,           // comparing it with min_crystal_mhz
-    divisor_range = 0x0055,      // last_divisor and the first divisor
-    output_value = 0x0072,       // crystal / divisor / 2
-    band_low_test = 0x0080,
-    band_high_test = 0x008B,
-    target_low_test = 0x0096,
-    target_high_test = 0x00A1,
-    colour = 0x00AC,             // set_colour in the table loop
-    table_line = 0x00D4,         // the formatted output statement of a table line
-    divisor_decrement = 0x00E0,
-    prompt_colour = 0x0014,      // set_colour at the top of a cycle
-};
+// A fixed program position: where a run-time error was raised, reported as
+// " at pgm-ctr: N". The divisor loop names its positions beside its constants.
+enum class ProgramPosition : std::uint16_t { none = 0 };
 
 [[noreturn]] inline void end_program() { throw NormalEnd{}; }
 
-// Raises run-time error `number` at `position`. The frame applies the rest
-// of the raise when it catches it: the arithmetic reset, a pending fault
-// reported instead of `number` (and cleared), 0 taken as 5.
+// Raises run-time error `number` at `position`. The frame completes the
+// error when it catches it: the arithmetic reset, a pending fault reported
+// instead of `number` (and cleared), 0 taken as 5.
 [[noreturn]] inline void raise_error(unsigned number, ProgramPosition position) {
     throw RunTimeError{static_cast<std::uint8_t>(number), static_cast<std::uint16_t>(position)};
-}
-
-// The check point: a pending fault becomes a run-time error here.
-inline void check_point(const Arithmetic& arithmetic, ProgramPosition position) {
-    if (arithmetic.fault_number() != 0) raise_error(arithmetic.fault_number(), position);
 }
 
 // One flag, set asynchronously (signal handler, key handler), tested and
@@ -62,14 +42,5 @@ public:
 private:
     std::atomic<bool> flag_{false};
 };
-
-// test_break: a pending request is cleared, type-ahead discarded, and the
-// program ends normally. Otherwise returns at once.
-inline void test_break(BreakRequest& request, Keyboard& keyboard) {
-    if (request.take()) {
-        keyboard.discard_waiting();
-        end_program();
-    }
-}
 
 }  // namespace xtaldiv

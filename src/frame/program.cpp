@@ -4,6 +4,7 @@
 
 #include "divisor_table/divisor_loop.h"
 #include "divisor_table/table_io.h"
+#include "input/break_check.h"
 #include "input/numeric_input.h"
 
 namespace xtaldiv {
@@ -31,11 +32,9 @@ void report_error(Console& console, Arithmetic& arithmetic, const RunTimeError& 
     console.write_text(error_report_text(number, error.position));
 }
 
-// start_program: test_break, the variables zeroed, the arithmetic reset. The
-// timer and speaker reset has no meaning on a terminal.
-void start_program(BreakRequest& break_request, Keyboard& keyboard, LoopVariables& variables,
-                   Arithmetic& arithmetic) {
-    test_break(break_request, keyboard);
+// start_program: test_break, the variables zeroed, the arithmetic reset.
+void start_program(const BreakCheck& break_check, LoopVariables& variables, Arithmetic& arithmetic) {
+    break_check.test_break();
     variables = LoopVariables{};
     arithmetic.reset();
 }
@@ -51,11 +50,12 @@ int run_program(Display& display, Keyboard& keyboard, BreakRequest& break_reques
         console.initialise();
         break_request.clear();
         LoopVariables variables;
-        NumericInput input(console, keyboard, break_request, arithmetic);
-        ConsoleTableIo io(console, input, arithmetic, break_request, keyboard);
+        const BreakCheck break_check(break_request, keyboard);
+        NumericInput input(console, keyboard, break_check, arithmetic);
+        ConsoleTableIo io(console, input, arithmetic, break_check);
         DivisorLoop loop(io, arithmetic, variables);
         try {
-            start_program(break_request, keyboard, variables, arithmetic);
+            start_program(break_check, variables, arithmetic);
             loop.run();
         } catch (const RunTimeError& error) {
             report_error(console, arithmetic, error);

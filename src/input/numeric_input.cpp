@@ -15,8 +15,8 @@ bool is_blank(std::uint8_t c) { return c == 32 || c == 9 || c == 10; }
 
 }  // namespace
 
-NumericInput::NumericInput(Console& console, Keyboard& keyboard, BreakRequest& break_request, Arithmetic& arithmetic)
-    : console_(console), keyboard_(keyboard), break_request_(break_request), arithmetic_(arithmetic) {}
+NumericInput::NumericInput(Console& console, Keyboard& keyboard, const BreakCheck& break_check, Arithmetic& arithmetic)
+    : console_(console), keyboard_(keyboard), break_check_(break_check), arithmetic_(arithmetic) {}
 
 void NumericInput::read_entry_line(const PromptedEntry& entry) {
     if (!entry.prompt.empty()) console_.write_text(entry.prompt);
@@ -66,7 +66,7 @@ void NumericInput::edit_line() {
 
 KeyCode NumericInput::wait_for_key() {
     for (;;) {
-        test_break(break_request_, keyboard_);
+        break_check_.test_break();
         if (keyboard_.key_waiting()) return keyboard_.take_key();
         if (keyboard_.input_ended()) {
             // The end of the input finishes a line under way; with nothing
@@ -74,7 +74,7 @@ KeyCode NumericInput::wait_for_key() {
             if (line_.entry_length > 0) return keys::enter;
             end_program();
         }
-        keyboard_.wait(break_request_.flag());
+        keyboard_.wait(break_check_.request_flag());
     }
 }
 

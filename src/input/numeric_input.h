@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "divisor_table/real/arithmetic.h"
-#include "frame/ending.h"
+#include "input/break_check.h"
 #include "platform/keyboard.h"
 
 namespace xtaldiv {
@@ -37,7 +37,7 @@ struct EntryLine {
 class NumericInput {
 public:
     // Character code 224 is taken as 0 whichever keyboard variant delivers it.
-    NumericInput(Console& console, Keyboard& keyboard, BreakRequest& break_request, Arithmetic& arithmetic);
+    NumericInput(Console& console, Keyboard& keyboard, const BreakCheck& break_check, Arithmetic& arithmetic);
 
     void read_entry_line(const PromptedEntry& entry);
     Extended read_real_item();
@@ -50,9 +50,8 @@ private:
 
     Console& console_;
     Keyboard& keyboard_;
-    BreakRequest& break_request_;
+    const BreakCheck& break_check_;
     Arithmetic& arithmetic_;
-    // Which keyboard service is read; the editor treats 224 alike for both.
     EntryLine line_;
 };
 

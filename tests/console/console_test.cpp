@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "divisor_table/divisor_constants.h"
 #include "platform/memory_display.h"
 
 namespace xtaldiv {
 namespace {
+
+namespace positions = divisor_table::positions;
 
 using Step = std::function<void(Console&)>;
 
@@ -493,11 +496,11 @@ TEST(ConsoleSetColour, PartsInOrderWithErrorFive) {
         s.console.set_attribute(static_cast<TextAttribute>(c.start));
         bool raised = false;
         try {
-            s.console.set_colour(c.foreground, c.background, c.border, ProgramPosition::colour);
+            s.console.set_colour(c.foreground, c.background, c.border, positions::colour);
         } catch (const RunTimeError& e) {
             raised = true;
             EXPECT_EQ(e.number, 5) << c.name;
-            EXPECT_EQ(e.position, static_cast<std::uint16_t>(ProgramPosition::colour)) << c.name;
+            EXPECT_EQ(e.position, static_cast<std::uint16_t>(positions::colour)) << c.name;
         }
         EXPECT_EQ(raised, c.raises) << c.name;
         EXPECT_EQ(s.console.attribute(), c.attribute) << c.name;

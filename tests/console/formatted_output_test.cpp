@@ -1,8 +1,8 @@
 // Formatted output statements: the field tables (one-field templates that
 // hold only the field), the points where our reading of the general rules
 // decides, statements with several values and literal text, the table lines
-// of the worked examples, run-time error 5, and the printing of item texts
-// through the console. Every value case runs on both arithmetic paths.
+// of the worked examples and run-time error 5. Every value case runs on both
+// arithmetic paths.
 #include "console/formatted_output.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_display.h"
+#include "divisor_table/divisor_constants.h"
 
 namespace xtaldiv {
 namespace {
+
+namespace positions = divisor_table::positions;
 
 const char* path_name(ArithmeticPath path) { return path == ArithmeticPath::software ? "software" : "coprocessor"; }
 
@@ -41,7 +43,7 @@ std::vector<std::string> statement(ArithmeticPath path, std::string_view text_te
     TemplateStatement s(arithmetic);
     s.begin_template(text_template);
     std::vector<std::string> items;
-    for (const char* value : values) items.push_back(s.format_number_item(hex(value), ProgramPosition::table_line));
+    for (const char* value : values) items.push_back(s.format_number_item(hex(value), positions::table_line));
     EXPECT_EQ(arithmetic.fault_number(), 0);
     return items;
 }
@@ -182,14 +184,14 @@ TEST_P(FormattedOutputTest, TemplatePositionFollowsTheFields) {
     TemplateStatement s(arithmetic);
     s.begin_template("A ## B ## C");
     EXPECT_EQ(s.template_position(), 0);
-    s.format_number_item(hex(v::five), ProgramPosition::table_line);
+    s.format_number_item(hex(v::five), positions::table_line);
     EXPECT_EQ(s.template_position(), 7);
-    s.format_number_item(hex(v::six), ProgramPosition::table_line);
+    s.format_number_item(hex(v::six), positions::table_line);
     EXPECT_EQ(s.template_position(), 0);
-    s.format_number_item(hex(v::seven), ProgramPosition::table_line);
+    s.format_number_item(hex(v::seven), positions::table_line);
     s.begin_template("A ## B ## C");
     EXPECT_EQ(s.template_position(), 0);
-    EXPECT_EQ(s.format_number_item(hex(v::five), ProgramPosition::table_line), "A  5 B ");
+    EXPECT_EQ(s.format_number_item(hex(v::five), positions::table_line), "A  5 B ");
 }
 
 const std::string line_template = "\xF6 #### \xF6 2    =    ##.##### kHz";
@@ -198,9 +200,9 @@ std::string table_line(ArithmeticPath path, std::int16_t divisor, const char* va
     Arithmetic arithmetic(path);
     TemplateStatement s(arithmetic);
     s.begin_template(line_template);
-    std::string line = s.format_number_item(Arithmetic::load_int16(divisor), ProgramPosition::table_line);
+    std::string line = s.format_number_item(Arithmetic::load_int16(divisor), positions::table_line);
     EXPECT_EQ(s.template_position(), 19);
-    line += s.format_number_item(hex(value), ProgramPosition::table_line);
+    line += s.format_number_item(hex(value), positions::table_line);
     EXPECT_EQ(s.template_position(), 0);
     return line;
 }
@@ -209,9 +211,9 @@ TEST_P(FormattedOutputTest, TableLineItems) {
     Arithmetic arithmetic(GetParam());
     TemplateStatement s(arithmetic);
     s.begin_template(line_template);
-    EXPECT_EQ(s.format_number_item(Arithmetic::load_int16(29), ProgramPosition::table_line),
+    EXPECT_EQ(s.format_number_item(Arithmetic::load_int16(29), positions::table_line),
               "\xF6   29 \xF6 2    =    ");
-    EXPECT_EQ(s.format_number_item(hex("400590a194d400000000"), ProgramPosition::table_line), "72.31559 kHz");
+    EXPECT_EQ(s.format_number_item(hex("400590a194d400000000"), positions::table_line), "72.31559 kHz");
 }
 
 TEST_P(FormattedOutputTest, WorkedExampleTableLines) {
@@ -254,11 +256,11 @@ TEST_P(FormattedOutputTest, NoFieldRaisesErrorFive) {
         TemplateStatement s(arithmetic);
         s.begin_template(t);
         try {
-            s.format_number_item(hex(v::five), ProgramPosition::table_line);
+            s.format_number_item(hex(v::five), positions::table_line);
             ADD_FAILURE() << "no error";
         } catch (const RunTimeError& e) {
             EXPECT_EQ(e.number, 5);
-            EXPECT_EQ(e.position, static_cast<std::uint16_t>(ProgramPosition::table_line));
+            EXPECT_EQ(e.position, static_cast<std::uint16_t>(positions::table_line));
         }
     }
 }
@@ -267,71 +269,14 @@ TEST_P(FormattedOutputTest, SearchFailingAfterAFieldRaisesAtTheNextValue) {
     Arithmetic arithmetic(GetParam());
     TemplateStatement s(arithmetic);
     s.begin_template("##**");
-    EXPECT_EQ(s.format_number_item(hex(v::five), ProgramPosition::table_line), " 5");
+    EXPECT_EQ(s.format_number_item(hex(v::five), positions::table_line), " 5");
     EXPECT_EQ(s.template_position(), 2);
-    EXPECT_THROW(s.format_number_item(hex(v::six), ProgramPosition::table_line), RunTimeError);
+    EXPECT_THROW(s.format_number_item(hex(v::six), positions::table_line), RunTimeError);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, FormattedOutputTest,
                          ::testing::Values(ArithmeticPath::coprocessor, ArithmeticPath::software),
                          [](const auto& info) { return std::string(path_name(info.param)); });
-
-// print_item_text -------------------------------------------------------
-
-class NoKeys final : public Keyboard {
-public:
-    bool key_waiting() override { return false; }
-    KeyCode take_key() override { return 0; }
-    bool input_ended() override { return true; }
-    void wait(const std::atomic<bool>&) override {}
-    void discard_waiting() override { ++discards; }
-    int discards = 0;
-};
-
-struct Screen {
-    explicit Screen(int columns) : display(DisplayFacts{.columns = columns, .rows = 25}), console(display) {
-        console.initialise();
-        console.clear_window();
-    }
-    std::string row(int r) const { return display.screen().row_text(r); }
-    MemoryDisplay display;
-    Console console;
-    BreakRequest break_request;
-    NoKeys keyboard;
-};
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-TEST(PrintItemText, WritesAtTheCursorOnAnEightyColumnScreen) {
-    Screen s(80);
-    s.console.move_to_column(40);
-    print_item_text(s.console, s.break_request, s.keyboard, "\xF6   29 \xF6 2    =    ");
-    print_item_text(s.console, s.break_request, s.keyboard, "72.31559 kHz");
-    EXPECT_EQ(trimmed(s.row(1)), std::string(39, ' ') + "\xF6   29 \xF6 2    =    72.31559 kHz");
-    EXPECT_EQ(s.console.column(), 71);
-}
-
-TEST(PrintItemText, StartsANewLineWhenTheItemDoesNotFit) {
-    Screen s(40);
-    s.console.move_to_column(40);
-    print_item_text(s.console, s.break_request, s.keyboard, "\xF6   29 \xF6 2    =    ");
-    print_item_text(s.console, s.break_request, s.keyboard, "72.31559 kHz");
-    EXPECT_EQ(trimmed(s.row(1)), "");
-    EXPECT_EQ(trimmed(s.row(2)), "\xF6   29 \xF6 2    =    72.31559 kHz");
-}
-
-TEST(PrintItemText, PendingBreakEndsBeforeAnyCharacter) {
-    Screen s(80);
-    s.break_request.set();
-    EXPECT_THROW(print_item_text(s.console, s.break_request, s.keyboard, "abc"), NormalEnd);
-    EXPECT_FALSE(s.break_request.pending());
-    EXPECT_EQ(s.keyboard.discards, 1);
-    EXPECT_EQ(trimmed(s.row(1)), "");
-    EXPECT_EQ(s.console.column(), 1);
-}
 
 }  // namespace
 }  // namespace xtaldiv

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "console/formatted_output.h"
+#include "divisor_table/divisor_constants.h"
 
 namespace xtaldiv {
 namespace {
+
+namespace positions = divisor_table::positions;
 
 Extended random_normal(std::mt19937_64& rng) {
     Extended v;
@@ -53,8 +56,8 @@ TEST(ArithmeticPathsAgree, ItemTextsOfGeneratedValues) {
     auto same = [&](const std::string& t, Extended v) {
         by_software.begin_template(t);
         by_coprocessor.begin_template(t);
-        ASSERT_EQ(by_software.format_number_item(v, ProgramPosition::table_line),
-                  by_coprocessor.format_number_item(v, ProgramPosition::table_line))
+        ASSERT_EQ(by_software.format_number_item(v, positions::table_line),
+                  by_coprocessor.format_number_item(v, positions::table_line))
             << t << " with " << to_hex(v);
     };
     for (int n = -32768; n <= 32767; ++n) same(templates[0], Arithmetic::load_int16(static_cast<std::int16_t>(n)));

@@ -15,6 +15,8 @@
 namespace xtaldiv {
 namespace {
 
+namespace positions = divisor_table::positions;
+
 Extended typed_single(float value) { return Arithmetic::load_single(std::bit_cast<std::uint32_t>(value)); }
 
 struct Line {
@@ -97,22 +99,22 @@ std::vector<CycleCase> cycle_cases() {
         {"one_line_at_1", typed_single(1.0f), {Ending::normal}, -99, 6, {7}, {7}},
         {"half_prints_nothing", typed_single(0.5f), {Ending::normal}, -99, 2, {}, {}},
         {"just_above_error_range", typed_single(0.22321f), {Ending::normal}, -99, 1, {}, {}},
-        {"band_low_edge", typed_single(0.138f), {Ending::error, 11, ProgramPosition::output_value}, -99, 0, {1}, {7}},
-        {"band_high_edge", typed_single(0.158f), {Ending::error, 11, ProgramPosition::output_value}, -99, 0, {1}, {7}},
-        {"target_low_edge_is_grey", typed_single(0.1432f), {Ending::error, 11, ProgramPosition::output_value}, -99, 0, {1}, {7}},
-        {"target_high_edge_is_grey", typed_single(0.1488f), {Ending::error, 11, ProgramPosition::output_value}, -99, 0, {1}, {7}},
-        {"min_frequency_divides_by_zero", typed_single(0.01f), {Ending::error, 11, ProgramPosition::output_value}, -99, -1, {}, {}},
-        {"error_range_top", typed_single(0.2232f), {Ending::error, 11, ProgramPosition::output_value}, -99, 0, {}, {}},
+        {"band_low_edge", typed_single(0.138f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
+        {"band_high_edge", typed_single(0.158f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
+        {"target_low_edge_is_grey", typed_single(0.1432f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
+        {"target_high_edge_is_grey", typed_single(0.1488f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
+        {"min_frequency_divides_by_zero", typed_single(0.01f), {Ending::error, 11, positions::output_value}, -99, -1, {}, {}},
+        {"error_range_top", typed_single(0.2232f), {Ending::error, 11, positions::output_value}, -99, 0, {}, {}},
         {"below_min_ends", typed_single(0.0099999f), {Ending::normal}, -99, -99, {}, {}},
         {"zero_ends", Extended{}, {Ending::normal}, -99, -99, {}, {}},
         {"negative_ends", typed_single(-5.0f), {Ending::normal}, -99, -99, {}, {}},
-        {"divisor_past_16_bits", typed_single(4692.163f), {Ending::error, 6, ProgramPosition::divisor_range}, -99, -99, {}, {}},
+        {"divisor_past_16_bits", typed_single(4692.163f), {Ending::error, 6, positions::divisor_range}, -99, -99, {}, {}},
         {"overflow_value_fits_single", Extended::make(false, Extended::bias + 127, 0x8000000000000000ULL),
-         {Ending::error, 6, ProgramPosition::divisor_range}, -99, -99, {}, {}},
+         {Ending::error, 6, positions::divisor_range}, -99, -99, {}, {}},
         {"minus_1e39_fails_before_end_test", Extended::make(true, Extended::bias + 129, 0xBC00000000000000ULL),
-         {Ending::error, 6, ProgramPosition::store_crystal}, -99, -99, {}, {}},
+         {Ending::error, 6, positions::store_crystal}, -99, -99, {}, {}},
         {"plus_1e39", Extended::make(false, Extended::bias + 129, 0xBC00000000000000ULL),
-         {Ending::error, 6, ProgramPosition::store_crystal}, -99, -99, {}, {}},
+         {Ending::error, 6, positions::store_crystal}, -99, -99, {}, {}},
     };
 }
 

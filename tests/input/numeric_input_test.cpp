@@ -44,8 +44,9 @@ struct Entry {
     Console console{display};
     ScriptedKeyboard keyboard;
     BreakRequest break_request;
+    BreakCheck break_check{break_request, keyboard};
     Arithmetic arithmetic{ArithmeticPath::software};
-    NumericInput input{console, keyboard, break_request, arithmetic};
+    NumericInput input{console, keyboard, break_check, arithmetic};
 };
 
 std::vector<KeyCode> typed(std::string_view text) {
