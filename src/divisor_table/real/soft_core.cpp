@@ -49,30 +49,30 @@ Extended propagate_nan(Extended a, Unpacked ua, ExceptionFlags& flags) {
     return quieted(a);
 }
 
-Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {
-    const int lead = leading_zeros(x);
-    x <<= lead;
-    std::int32_t exp = exp_at_127 - lead;
+Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags& flags) {
     if (exp <= 0) {
         // Denormalise to the smallest normal exponent; the integer bit is 0.
         x = shift_right_jam(x, 1 - exp);
         exp = 0;
     }
-    std::uint64_t sig = static_cast<std::uint64_t>(x >> 64);
-    const auto rest = static_cast<std::uint64_t>(x);
-    if (rest > integer_bit || (rest == integer_bit && (sig & 1))) {
-        ++sig;
-        if (sig == 0) {  // carried out of the top: 2^64 is 1.0 one binade up
-            sig = integer_bit;
-            ++exp;
-        }
+    const std::uint64_t top_bit = 1ULL << (format.digits - 1);
+    u128 sig = round_high_half(shift_right_jam(x, 64 - format.digits));
+    if ((sig >> format.digits) != 0) {  // carried out of the top: 2^digits is 1.0 one binade up
+        sig >>= 1;
+        ++exp;
     }
-    if (exp == 0 && (sig & integer_bit)) exp = 1;  // rounded up into the normal range
-    if (exp >= Extended::max_exp) {
+    if (exp == 0 && (sig & top_bit) != 0) exp = 1;  // rounded up into the normal range
+    if (exp >= format.max_exp) {
         flags.overflow = true;
-        return infinity(sign);
+        return {format.max_exp, top_bit};
     }
-    return Extended::make(sign, exp, sig);
+    return {exp, static_cast<std::uint64_t>(sig)};
+}
+
+Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {
+    const int lead = leading_zeros(x);
+    const Rounded rounded = round_to_format(exp_at_127 - lead, x << lead, extended_format, flags);
+    return Extended::make(sign, rounded.exp, rounded.sig);
 }
 
 }  // namespace xtaldiv::soft

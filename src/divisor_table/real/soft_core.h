@@ -64,10 +64,46 @@ constexpr int leading_zeros(u128 x) {
     return 64 + __builtin_clzll(static_cast<std::uint64_t>(x));
 }
 
-// Rounds the exact, non-zero value x * 2^(exp_at_127 - bias - 127) once to a
-// 64-bit significand, nearest even. Results below the normal range are
-// denormalised first and then rounded (gradual underflow); results too large
-// give infinity and the overflow flag.
+// The high 64 bits of x rounded by the low 64, nearest even: above half-way
+// rounds up, exactly half-way only to an even result (bits jammed into bit 0
+// count as above). In 128 bits, so that a carry out of the top shows.
+constexpr u128 round_high_half(u128 x) {
+    const u128 high = x >> 64;
+    const auto rest = static_cast<std::uint64_t>(x);
+    const bool up = rest > integer_bit || (rest == integer_bit && (high & 1) != 0);
+    return up ? high + 1 : high;
+}
+
+// sig * 2^-count rounded to an integer, nearest even (count > 0).
+constexpr std::uint64_t round_shifted(std::uint64_t sig, std::int32_t count) {
+    return static_cast<std::uint64_t>(round_high_half(shift_right_jam(static_cast<u128>(sig) << 64, count)));
+}
+
+// A binary format: significand bits (the integer bit included) and the
+// all-ones biased exponent of its infinities and NaNs.
+struct Format {
+    int digits;
+    std::int32_t max_exp;
+};
+inline constexpr Format extended_format{64, Extended::max_exp};
+inline constexpr Format single_format{24, 0xFF};
+
+// A finite result in a format's fields: the biased exponent and the
+// significand with its integer bit at bit digits - 1.
+struct Rounded {
+    std::int32_t exp;
+    std::uint64_t sig;
+};
+
+// Rounds the exact value x * 2^(exp - bias - 127), x with bit 127 set and
+// exp biased for `format`, once to the format's significand, nearest even.
+// Results below the normal range are denormalised first and then rounded
+// (gradual underflow); results too large give the infinity's fields and the
+// overflow flag.
+Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags& flags);
+
+// Rounds the exact, non-zero value x * 2^(exp_at_127 - bias - 127) once to an
+// extended value (round_to_format after normalising x).
 Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags);
 
 }  // namespace xtaldiv::soft

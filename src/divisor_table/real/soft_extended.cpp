@@ -107,10 +107,7 @@ Extended round_to_integer(Extended a, ExceptionFlags& flags) {
     // value is integral already.
     const std::int32_t fraction_bits = 63 - (ua.exp - Extended::bias);
     if (fraction_bits <= 0) return a;
-    const u128 x = shift_right_jam(static_cast<u128>(ua.sig) << 64, fraction_bits);
-    auto integer = static_cast<std::uint64_t>(x >> 64);
-    const auto rest = static_cast<std::uint64_t>(x);
-    if (rest > integer_bit || (rest == integer_bit && (integer & 1))) ++integer;
+    const std::uint64_t integer = round_shifted(ua.sig, fraction_bits);
     if (integer == 0) return zero(ua.sign);
     // An integer below 2^63 fits 64 bits exactly: round_pack only normalises.
     return round_pack(ua.sign, Extended::bias + 127, static_cast<u128>(integer), flags);

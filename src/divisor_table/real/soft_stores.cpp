@@ -6,19 +6,11 @@
 namespace xtaldiv::soft {
 namespace {
 
+constexpr std::int32_t single_bias = 127;
 constexpr std::uint32_t single_infinity = 0x7F800000u;
 constexpr std::uint32_t single_quiet_bit = 0x00400000u;
 constexpr std::uint32_t single_indefinite = 0xFFC00000u;
 constexpr std::int16_t integer_indefinite = -32768;
-
-// Rounds sig * 2^-count to an integer, nearest even (count >= 0).
-std::uint64_t round_shifted(std::uint64_t sig, std::int32_t count) {
-    const u128 x = shift_right_jam(static_cast<u128>(sig) << 64, count);
-    auto integer = static_cast<std::uint64_t>(x >> 64);
-    const auto rest = static_cast<std::uint64_t>(x);
-    if (rest > integer_bit || (rest == integer_bit && (integer & 1))) ++integer;
-    return integer;
-}
 
 }  // namespace
 
@@ -35,22 +27,11 @@ std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
         case Kind::zero: return sign;
         case Kind::finite: break;
     }
-    // Biased binary32 exponent of the integer bit; below 1 the result is
-    // denormalised before it is rounded.
-    std::int32_t exp = ua.exp - Extended::bias + 127;
-    const std::int32_t denormalise = exp < 1 ? 1 - exp : 0;
-    std::uint64_t m = round_shifted(ua.sig, 40 + denormalise);
-    // A subnormal that rounds up to 2^23 carries into the exponent field by itself.
-    if (denormalise > 0) return sign | static_cast<std::uint32_t>(m);
-    if (m == (1ULL << 24)) {
-        m >>= 1;
-        ++exp;
-    }
-    if (exp >= 255) {
-        flags.overflow = true;
-        return sign | single_infinity;
-    }
-    return sign | (static_cast<std::uint32_t>(exp) << 23) | static_cast<std::uint32_t>(m & 0x7FFFFF);
+    // The binary32 fields; an infinity on overflow, and a subnormal that
+    // rounds up to the smallest normal gets exponent 1.
+    const Rounded rounded =
+        round_to_format(ua.exp - Extended::bias + single_bias, static_cast<u128>(ua.sig) << 64, single_format, flags);
+    return sign | (static_cast<std::uint32_t>(rounded.exp) << 23) | static_cast<std::uint32_t>(rounded.sig & 0x7FFFFF);
 }
 
 std::int16_t store_int16(Extended a, ExceptionFlags& flags) {
