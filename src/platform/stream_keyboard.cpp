@@ -9,15 +9,11 @@
 
 namespace xtaldiv {
 
-void StreamKeyboard::take(const DecodedKeys& decoded) {
-    for (int i = 0; i < decoded.count; ++i) keys_.push_back(decoded.keys[static_cast<std::size_t>(i)]);
-}
-
 void StreamKeyboard::decode(std::uint8_t byte) {
     const bool pair = after_cr_ && byte == '\n';
     after_cr_ = byte == '\r';
     if (pair) return;  // CR LF: the CR was the Enter
-    take(decoder_.feed(byte == '\n' ? std::uint8_t{'\r'} : byte));
+    keys_.add(decoder_.feed(byte == '\n' ? std::uint8_t{'\r'} : byte));
 }
 
 bool StreamKeyboard::read_chunk() {
@@ -27,7 +23,7 @@ bool StreamKeyboard::read_chunk() {
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (count <= 0) {
         ended_ = true;
-        take(decoder_.finish());  // a sequence cut off by the end, e.g. a final ESC
+        keys_.add(decoder_.finish());  // a sequence cut off by the end, e.g. a final ESC
         return false;
     }
     chunk_length_ = static_cast<std::size_t>(count);
@@ -46,11 +42,7 @@ bool StreamKeyboard::key_waiting() {
     return !keys_.empty();
 }
 
-KeyCode StreamKeyboard::take_key() {
-    const KeyCode key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
+KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
 bool StreamKeyboard::input_ended() { return ended_ && keys_.empty(); }
 

@@ -8,10 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
 #include "platform/posix/job_control.h"
 #include "platform/key_decoder.h"
+#include "platform/key_queue.h"
 #include "platform/keyboard.h"
 
 namespace xtaldiv {
@@ -37,7 +37,6 @@ private:
 
     bool read_chunk();  // false when nothing could be read without blocking
     void decode(std::uint8_t byte);
-    void take(const DecodedKeys& decoded);
 
     int fd_;
     std::array<std::uint8_t, chunk_size> chunk_{};
@@ -46,7 +45,7 @@ private:
     bool ended_ = false;
     bool after_cr_ = false;  // the previous byte was a CR (also across chunks)
     KeyDecoder decoder_{KeyDecoder::EscapeMode::lone_escape};
-    std::deque<KeyCode> keys_;  // at most two: what one byte produced
+    KeyQueue keys_;  // at most two: what one byte produced
 };
 
 }  // namespace xtaldiv

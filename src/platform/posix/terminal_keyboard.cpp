@@ -52,10 +52,6 @@ void TerminalKeyboard::resume() {
     set_raw_mode(true);
 }
 
-void TerminalKeyboard::take(const DecodedKeys& decoded) {
-    for (int i = 0; i < decoded.count; ++i) keys_.push_back(decoded.keys[static_cast<std::size_t>(i)]);
-}
-
 void TerminalKeyboard::read_waiting_bytes() {
     pollfd entry{fd_, POLLIN, 0};
     if (poll(&entry, 1, 0) <= 0 || entry.revents == 0) return;
@@ -64,24 +60,20 @@ void TerminalKeyboard::read_waiting_bytes() {
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (count <= 0) {  // hang-up or a read error: no key will come again
         ended_ = true;
-        take(decoder_.finish());
+        keys_.add(decoder_.finish());
         return;
     }
-    for (ssize_t i = 0; i < count; ++i) take(decoder_.feed(bytes[i]));
+    for (ssize_t i = 0; i < count; ++i) keys_.add(decoder_.feed(bytes[i]));
     sequence_deadline_ = Clock::now() + std::chrono::milliseconds(escape_timeout_ms);
 }
 
 bool TerminalKeyboard::key_waiting() {
     if (keys_.empty() && !ended_) read_waiting_bytes();
-    if (keys_.empty() && decoder_.collecting() && Clock::now() >= sequence_deadline_) take(decoder_.finish());
+    if (keys_.empty() && decoder_.collecting() && Clock::now() >= sequence_deadline_) keys_.add(decoder_.finish());
     return !keys_.empty();
 }
 
-KeyCode TerminalKeyboard::take_key() {
-    const KeyCode key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
+KeyCode TerminalKeyboard::take_key() { return keys_.take(); }
 
 bool TerminalKeyboard::input_ended() { return ended_ && keys_.empty(); }
 

@@ -10,10 +10,10 @@
 #include <termios.h>
 
 #include <chrono>
-#include <deque>
 
 #include "platform/posix/job_control.h"
 #include "platform/key_decoder.h"
+#include "platform/key_queue.h"
 #include "platform/keyboard.h"
 
 namespace xtaldiv {
@@ -58,7 +58,6 @@ private:
     // The modes are saved the first time only.
     void set_raw_mode(bool on);
     void read_waiting_bytes();
-    void take(const DecodedKeys& decoded);
 
     int fd_;
     termios saved_{};
@@ -67,7 +66,7 @@ private:
     const JobSignalFlags* job_flags_ = nullptr;
     bool ended_ = false;
     KeyDecoder decoder_{KeyDecoder::EscapeMode::alt_prefix};
-    std::deque<KeyCode> keys_;
+    KeyQueue keys_;
     Clock::time_point sequence_deadline_{};
 };
 
