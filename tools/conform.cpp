@@ -73,7 +73,7 @@ std::string answer_digits(Arithmetic& arithmetic, std::string_view argument) {
 unsigned reported_error(Arithmetic& arithmetic, const RunTimeError& error) {
     const unsigned pending = arithmetic.take_fault();
     if (pending != 0) return pending;
-    return error.number == 0 ? 5 : error.number;
+    return error.number == 0 ? error_number::illegal_call : error.number;
 }
 
 std::string answer_using(Arithmetic& arithmetic, std::string_view argument) {

@@ -7,7 +7,6 @@ namespace xtaldiv {
 
 namespace {
 constexpr std::uint8_t space = 32;
-constexpr int error_argument = 5;
 }  // namespace
 
 Console::Console(Display& display)
@@ -134,7 +133,7 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
                          std::optional<int> border, ProgramPosition position) {
     const auto out_of_range = [&] {
         present();
-        raise_error(error_argument, position);
+        raise_error(error_number::illegal_call, position);
     };
     if (foreground) {
         const auto f = static_cast<std::uint16_t>(*foreground);

@@ -71,7 +71,7 @@ void DivisorLoop::cycle() {
         }
 
         // The 16-bit decrement.
-        if (vars_.divisor == INT16_MIN) raise_error(6, dt::positions::divisor_decrement);
+        if (vars_.divisor == INT16_MIN) raise_error(error_number::overflow, dt::positions::divisor_decrement);
         vars_.divisor = static_cast<std::int16_t>(vars_.divisor - 1);
     }
     io_.end_line();

@@ -8,11 +8,18 @@
 
 namespace xtaldiv {
 
+// The run-time error numbers the program itself raises.
+namespace error_number {
+inline constexpr unsigned illegal_call = 5;  // an argument out of range, a template without a field
+inline constexpr unsigned overflow = 6;
+inline constexpr unsigned division_by_zero = 11;
+}  // namespace error_number
+
 // end_program: the normal end.
 struct NormalEnd {};
 
 struct RunTimeError {
-    std::uint8_t number = 5;
+    std::uint8_t number = error_number::illegal_call;
     std::uint16_t position = 0;  // 0: no place known
 };
 

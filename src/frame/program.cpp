@@ -25,7 +25,7 @@ void report_error(Console& console, Arithmetic& arithmetic, const RunTimeError& 
     unsigned number = arithmetic.take_fault();
     if (number == 0) number = error.number;
     number &= 0xFF;
-    if (number == 0) number = 5;
+    if (number == 0) number = error_number::illegal_call;
     console.restore_display();
     console.set_attribute(7);
     console.new_line();

@@ -4,6 +4,7 @@
 
 #include "divisor_table/real/soft_extended.h"
 #include "divisor_table/real/x87_arithmetic.h"
+#include "frame/ending.h"
 
 namespace xtaldiv {
 
@@ -21,12 +22,14 @@ ArithmeticPath default_arithmetic_path() {
 
 std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b) {
     if (flags.invalid) {
-        if (op == Operation::store_int16) return 6;
-        if (op == Operation::divide && ((a.is_zero() && b.is_zero()) || (a.is_inf() && b.is_inf()))) return 11;
-        return 5;
+        if (op == Operation::store_int16) return error_number::overflow;
+        if (op == Operation::divide && ((a.is_zero() && b.is_zero()) || (a.is_inf() && b.is_inf()))) {
+            return error_number::division_by_zero;
+        }
+        return error_number::illegal_call;
     }
-    if (flags.divide_by_zero) return 11;
-    if (flags.overflow) return 6;
+    if (flags.divide_by_zero) return error_number::division_by_zero;
+    if (flags.overflow) return error_number::overflow;
     return 0;
 }
 
