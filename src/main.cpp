@@ -1,6 +1,6 @@
 // xtaldiv: start-up on a POSIX system. Reads the options, runs the start-up
 // checks, picks the display and keyboard for what standard output and input
-// are (terminal, pipe), installs the break and job-control signals and runs
+// are (terminal, terminal without cursor control, pipe), installs the break and job-control signals and runs
 // the frame. A terminal display takes its size from COLUMNS and LINES when
 // the terminal reports none, and shows no colours when NO_COLOR is set.
 #include <signal.h>
@@ -23,6 +23,7 @@
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/fd_writer.h"
+#include "platform/teletype_display.h"
 #include "platform/transcript_display.h"
 
 extern char** environ;
@@ -84,6 +85,10 @@ int main() {
         job.attach(*terminal);
         on_terminal = true;
         display = std::move(terminal);
+    } else if (isatty(STDOUT_FILENO)) {
+        const TerminalSize size = terminal_size(
+            STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
+        display = std::make_unique<TeletypeDisplay>(STDOUT_FILENO, size.columns, size.rows);
     } else {
         // A reader that has gone away ends the program as the break key does:
         // nothing more can be shown, and endless input would otherwise run on.

@@ -1,7 +1,8 @@
 // The display stand-in: what the console's cell grid is shown on.
-// Three implementations: TerminalDisplay (a real terminal, escape sequences),
-// TranscriptDisplay (standard output is not a terminal: the grid's text as
-// lines), MemoryDisplay (tests). The console owns the grid; a display only
+// Four implementations: TerminalDisplay (a real terminal, escape sequences),
+// TeletypeDisplay (a terminal without cursor control: printed as a
+// teletype), TranscriptDisplay (standard output is not a terminal: the
+// grid's text as lines), MemoryDisplay (tests). The console owns the grid; a display only
 // shows it.
 #pragma once
 #include <cstdint>

@@ -483,18 +483,16 @@ class TerminalBadInput(unittest.TestCase):
         keys += b"10\x1b[" + b"1" * 16384 + b"\r"
         self.session(keys + b"0\r", "ESC runs, cut sequences 64 KB")
 
-    def test_dumb_and_missing_term_give_the_transcript(self):
-        keys = b"10\r4.194304\r"
-        want = transcript(b"10\n4.194304\n0\n").replace("\n", "\r\n").encode("utf-8")
+    def test_dumb_and_missing_term_print_as_a_teletype(self):
+        keys = b"10\r4.194304\r0\r"
+        # Each line ends in CR LF, to which the terminal adds a CR of its own.
+        want = transcript(keys.replace(b"\r", b"\n")).replace("\n", "\r\r\n").encode("utf-8")
         for term in ("dumb", None):
             with self.subTest(term=term):
                 run = PtyRun(terminal_env(term))
                 self.addCleanup(run.close)
-                time.sleep(0.2)  # nothing is shown until rows are written
+                self.assertTrue(run.read_until(b"(MHz)   "), "no prompt before the first key")
                 run.type(keys)
-                # The transcript shows nothing until the end: 0 ends the run.
-                time.sleep(0.2)
-                run.type(b"0\r")
                 self.assertEqual(run.wait(), 0)
                 self.assertTrue(run.modes_restored(), "terminal modes not restored")
                 out = bytes(run.output)

@@ -106,9 +106,10 @@ sys.exit(os.waitstatus_to_exitcode(status))
 class TmuxRun:
     """One program run inside a fresh tmux server of its own. With
     own_process_group the program runs as its own foreground process group
-    (job control as under an interactive shell)."""
+    (job control as under an interactive shell). With record, every byte
+    the program writes to the terminal is kept (output())."""
 
-    def __init__(self, binary, columns=80, rows=25, env=None, args="", own_process_group=False):
+    def __init__(self, binary, columns=80, rows=25, env=None, args="", own_process_group=False, record=False):
         self.dir = tempfile.mkdtemp(prefix="xtaldiv-tmux-")
         self.socket = os.path.join(self.dir, "sock")
         self.columns, self.rows = columns, rows
@@ -124,6 +125,7 @@ class TmuxRun:
             f.write(
                 ("trap : INT QUIT TERM HUP\n"
                  "stty -g > %(d)s/before\n"
+                 + ("while [ ! -e %(d)s/go ]; do sleep 0.02; done\n" if record else "")
                  + start + " %(exports)s %(bin)s %(args)s\n"
                  "echo $? > %(d)s/rc.tmp\n"
                  "stty -g > %(d)s/after\n"
@@ -136,6 +138,9 @@ class TmuxRun:
                   f"env TERM=screen-256color bash {shlex.quote(script)}")
         self.tmux("set-option", "-g", "history-limit", "5000")
         self.wait_for(lambda: os.path.exists(os.path.join(self.dir, "before")))
+        if record:
+            self.tmux("pipe-pane", "-t", "t", "-o", "cat > " + shlex.quote(os.path.join(self.dir, "output")))
+            open(os.path.join(self.dir, "go"), "w").close()
 
     def tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-S", self.socket, *args], capture_output=True, text=True, check=check).stdout
@@ -177,6 +182,11 @@ class TmuxRun:
 
     def ended(self, timeout=10.0):
         return self.wait_for(lambda: os.path.exists(os.path.join(self.dir, "rc")), timeout)
+
+    def output(self):
+        """What the program wrote to the terminal so far (with record)."""
+        with open(os.path.join(self.dir, "output"), "rb") as f:
+            return f.read()
 
     def exit_code(self):
         return int(open(os.path.join(self.dir, "rc")).read())

@@ -77,12 +77,14 @@ ColourMode colour_mode_from_environment(const char* no_color) {
     return no_color != nullptr && *no_color != '\0' ? ColourMode::monochrome : ColourMode::colour;
 }
 
-TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, ColourMode colours)
-    : fd_(fd), out_(fd), colours_(colours) {
+TerminalSize terminal_size(int fd, std::optional<TerminalSize> fallback) {
     std::optional<TerminalSize> size = query_terminal_size(fd);
     if (!size && fallback && fallback->columns > 0 && fallback->rows > 0) size = fallback;
-    size_ = size.value_or(TerminalSize{80, 25});
+    return size.value_or(TerminalSize{80, 25});
 }
+
+TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, ColourMode colours)
+    : fd_(fd), out_(fd), size_(terminal_size(fd, fallback)), colours_(colours) {}
 
 DisplayFacts TerminalDisplay::facts() {
     return DisplayFacts{size_.columns >= 80 ? 80 : 40, size_.rows, 1, 1};

@@ -45,6 +45,10 @@ std::optional<TerminalSize> query_terminal_size(int fd);
 // are unset, else the unset one as in 80 x 25.
 std::optional<TerminalSize> size_from_environment(const char* columns, const char* lines);
 
+// The size the terminal on `fd` reports, else `fallback` (when both parts
+// are positive), else 80 x 25.
+TerminalSize terminal_size(int fd, std::optional<TerminalSize> fallback);
+
 // colour: SGR colours on every cell. monochrome (NO_COLOR): no colour at
 // all; foreground 8 to 15 bold, blink as blink.
 enum class ColourMode { colour, monochrome };
