@@ -95,9 +95,6 @@ std::string assemble(const NumericField& f, bool negative, const Layout& l) {
 // field whose value has too many digits (switched true). `p` is the number of
 // integer positions left for digits. The digits are taken as they come, also
 // when the first is a 0 (a tiny value whose order estimate was one too high).
-// With p = 0 and no decimal places nothing is shown or rounded: "#^^^^" gives
-// " E+01" for 5. A switched field with grouping may print its commas beyond
-// the widened field; the fill is then simply empty.
 std::string exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool switched, Layout l) {
     const int c = p;  // digits before the point; the first significant digit leads
     int e = d.exponent - c;
@@ -128,10 +125,9 @@ std::string exponent_form(const NumericField& f, const DecimalDigits& d, int p, 
     return assemble(f, d.negative, l);
 }
 
-// The fixed form. The general rules also decide the cases no program field
-// meets: a minus in a one-position field takes that position ("#" gives "-"
-// for -0.3), and a value rounding up to 1 in a field without integer
-// positions widens it like any overflow (".#" gives "%1.0" for 0.96).
+// The fixed form: the integer digits, grouped when the field has commas, and
+// the decimal places, rounded half up; a value with more digits than the
+// field can hold goes to the exponent form.
 std::string fixed_form(const NumericField& f, const DecimalDigits& d) {
     Layout l;
     // A minus sign without a sign position of its own takes an integer position.

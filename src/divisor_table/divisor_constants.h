@@ -8,7 +8,7 @@
 
 namespace xtaldiv::divisor_table {
 
-inline constexpr std::uint32_t min_crystal_mhz = 0x3C23D70A;   // written as 0.01
+inline constexpr std::uint32_t min_crystal_mhz = 0x3C23D70A;   // 0.01
 inline constexpr std::uint32_t divided_low_mhz = 0x3E12A305;   // 0.1432
 inline constexpr std::uint32_t divided_high_mhz = 0x3E185F07;  // 0.1488
 inline constexpr std::uint32_t band_low_mhz = 0x3D8D4FDF;      // 0.069

@@ -17,8 +17,8 @@ std::string error_report_text(unsigned number, unsigned position) {
 
 namespace {
 
-// The raise of a run-time error, completed: the arithmetic reset, a pending
-// fault reported instead of the raised number, 0 taken as 5; the display
+// A raised run-time error, completed: the arithmetic reset, a pending fault
+// reported instead of the raised number, 0 taken as 5; the display
 // restored, light grey, the report on a new line.
 void report_error(Console& console, Arithmetic& arithmetic, const RunTimeError& error) {
     arithmetic.reset();

@@ -27,12 +27,9 @@ MachineProfile detect_machine(const char* const* environment, const PlatformServ
     profile.os_major = platform.os_major;
     profile.os_minor = platform.os_minor;
     profile.coprocessor = arithmetic_path_for(coprocessor);
-    // A terminal is a colour text display of the VGA kind: the snow check is
-    // on only when "CGASNOWCHK" asks for it, and it changes nothing shown.
-    // "HERC" applies to the monochrome mode, which a terminal never is; "VGA"
-    // only confirms what is assumed already.
-    (void)hercules;
-    (void)vga;
+    profile.display_options = DisplayOptions{snow, hercules, vga};
+    // The snow check is on only when "CGASNOWCHK" asks for it; it changes
+    // nothing shown.
     profile.display_class = DisplayClass{false, true, false, true, false};
     profile.snow_check = snow == OptionValue::yes;
     // The terminal keyboard delivers the separate cursor keys; only "101KEY"=no turns that off.

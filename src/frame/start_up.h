@@ -29,11 +29,21 @@ struct DisplayClass {
     bool hercules = false;
 };
 
+// The display options as read. A terminal is a colour text display of the
+// VGA kind: "HERC" (for the monochrome mode) and "VGA" (assumed already)
+// change nothing there, and "CGASNOWCHK" only the snow check.
+struct DisplayOptions {
+    OptionValue snow_check = OptionValue::absent;
+    OptionValue hercules = OptionValue::absent;
+    OptionValue vga = OptionValue::absent;
+};
+
 struct MachineProfile {
     int os_major = 2;
     int os_minor = 0;
     CpuClass cpu_class = CpuClass::i80386_or_later;
     ArithmeticPath coprocessor = ArithmeticPath::software;  // which arithmetic runs
+    DisplayOptions display_options;
     DisplayClass display_class;
     bool snow_check = false;
     bool enhanced_keyboard = true;

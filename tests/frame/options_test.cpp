@@ -59,12 +59,15 @@ TEST(MachineProfile, CoprocessorOptionChoosesThePath) {
     EXPECT_EQ(detect_machine(yes.data(), platform).coprocessor, default_arithmetic_path());
 }
 
-TEST(MachineProfile, KeyboardAndSnowOptions) {
+TEST(MachineProfile, KeyboardAndDisplayOptions) {
     const PlatformServices platform = host_platform();
-    std::vector<const char*> env = {"101KEY=N", "CGASNOWCHK=Y", nullptr};
+    std::vector<const char*> env = {"101KEY=N", "CGASNOWCHK=Y", "HERC=Y", "VGA=N", nullptr};
     const MachineProfile p = detect_machine(env.data(), platform);
     EXPECT_FALSE(p.enhanced_keyboard);
     EXPECT_TRUE(p.snow_check);
+    EXPECT_EQ(p.display_options.snow_check, OptionValue::yes);
+    EXPECT_EQ(p.display_options.hercules, OptionValue::yes);
+    EXPECT_EQ(p.display_options.vga, OptionValue::no);
     std::vector<const char*> none = {nullptr};
     EXPECT_TRUE(detect_machine(none.data(), platform).enhanced_keyboard);
     EXPECT_FALSE(detect_machine(none.data(), platform).snow_check);

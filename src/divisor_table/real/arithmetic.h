@@ -1,9 +1,9 @@
-// The arithmetic contract: every real operation on the extended intermediate,
+// The real arithmetic: every operation on the extended intermediate,
 // rounded once to a 64-bit significand, nearest even; faults recorded in
 // fault_number (first fault wins) and raised later at a check point.
 //
 // Two paths give bit-identical results and fault numbers:
-//  - software: SoftExtended (soft_extended.h), integer code only;
+//  - software: namespace soft (soft_extended.h), integer code only;
 //  - coprocessor: the x87 unit through long double (x87_arithmetic.h), where
 //    long double is the 80-bit format.
 #pragma once
@@ -33,7 +33,8 @@ struct ExceptionFlags {
 // Which operation met the exception: decides the run-time error number.
 enum class Operation { add, subtract, multiply, divide, round_to_integer, store_single, store_int16 };
 
-// Fault kind -> run-time error number (the table of fault kinds).
+// The run-time error number of a fault: by its exception and the operation
+// that met it.
 std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b);
 
 class Arithmetic {
@@ -67,7 +68,7 @@ public:
     // 0 when no fault is pending, else the run-time error number of the first
     // fault since it was last cleared.
     std::uint16_t fault_number() const { return fault_number_; }
-    // Hands the pending fault over (and clears it): the raise of a run-time error.
+    // Hands the pending fault over and clears it, as a run-time error is raised.
     std::uint16_t take_fault() {
         const std::uint16_t n = fault_number_;
         fault_number_ = 0;

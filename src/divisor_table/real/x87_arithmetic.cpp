@@ -1,7 +1,7 @@
 // Escape hatch to the x87 unit. Each operation clears the x87 status flags, runs
 // one x87 instruction on volatile operands (so that nothing is folded or
 // reordered), and reads the flags back. The hardware runs with every
-// exception masked; the flags say which unmasked fault the contract sees.
+// exception masked; the flags say which fault the program takes as unmasked.
 #include "divisor_table/real/x87_arithmetic.h"
 
 #if defined(XTALDIV_HAVE_X87)
