@@ -1,7 +1,6 @@
 #include "frame/start_up.h"
 
-#include <memory>
-#include <new>
+#include <cstdlib>
 
 namespace xtaldiv {
 
@@ -10,8 +9,14 @@ PlatformServices host_platform() {
     // The version check always passes here: report a version that does.
     services.os_major = 2;
     services.memory_available = [](std::size_t bytes) {
-        std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[bytes]);
-        return block != nullptr;
+        // malloc, not new (std::nothrow): the nothrow new throws and catches
+        // bad_alloc inside, and with memory this short the exception itself
+        // cannot be allocated, which ends in std::terminate. The volatile
+        // pointer keeps the compiler from dropping the pair as unused.
+        void* volatile block = std::malloc(bytes);
+        const bool got = block != nullptr;
+        std::free(block);
+        return got;
     };
     return services;
 }

@@ -19,6 +19,7 @@ import ctypes
 import os
 import random
 import re
+import resource
 import select
 import shutil
 import signal
@@ -325,7 +326,7 @@ class PtyRun:
     """The program on a pseudo-terminal of its own. The slave side stays open
     here, so its modes can be read before and after the run."""
 
-    def __init__(self, env, columns=80, rows=25):
+    def __init__(self, env, columns=80, rows=25, memory_limit=None):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.before = termios.tcgetattr(self.slave)
@@ -338,6 +339,8 @@ class PtyRun:
                 for fd in (0, 1, 2):
                     os.dup2(self.slave, fd)
                 os.closerange(3, 256)
+                if memory_limit is not None:
+                    resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
                 os.execve(BIN, [BIN], env)
             finally:
                 os._exit(127)
@@ -570,6 +573,59 @@ class ReaderGoesAway(unittest.TestCase):
                              env=program_env("N"))
         self.assertEqual(out.stdout.strip(), "0")
         self.assertEqual(out.stderr, "")
+
+
+def run_with_memory_limit(limit_kb, keys=b"10\n0\n"):
+    """The program through pipes with its address space limited (ulimit -v)."""
+    limit = limit_kb * 1024
+    return subprocess.run([BIN], input=keys, capture_output=True, env=program_env("Y"), timeout=30,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+
+
+class LowMemory(unittest.TestCase):
+    """Under every address-space limit the program either cannot be loaded
+    at all, or its start-up check says "Program too big" (exit 0, nothing
+    else), or it runs as usual; an allocation failure after the check ends
+    with exit 70 and a message. Never a crash or std::terminate."""
+
+    def outcome(self, limit_kb, normal):
+        run = run_with_memory_limit(limit_kb)
+        if run.returncode == 127 and run.stdout == b"":
+            return "not loaded"
+        if (run.returncode, run.stdout, run.stderr) == (0, b"Program too big", b""):
+            return "too big"
+        if (run.returncode, run.stdout, run.stderr) == (0, normal, b""):
+            return "normal"
+        if run.returncode == 70 and run.stderr.startswith(b"xtaldiv: internal failure"):
+            return "allocation failure"
+        self.fail(f"ulimit -v {limit_kb}: exit {run.returncode}, stdout {run.stdout[:80]!r}, "
+                  f"stderr {run.stderr[:200]!r}")
+
+    def outcomes_near_the_check(self):
+        """The outcome of every limit, in 4 KB steps (a page), from below the
+        lowest at which the program loads to the first at which it runs."""
+        normal = transcript(b"10\n0\n").encode("utf-8")
+        coarse = {}
+        for limit_kb in range(1024, 64 * 1024, 256):
+            coarse[limit_kb] = self.outcome(limit_kb, normal)
+            if coarse[limit_kb] == "normal":
+                break
+        loaded = [k for k, o in coarse.items() if o != "not loaded"]
+        self.assertTrue(loaded, "the program never ran")
+        return {k: self.outcome(k, normal) for k in range(loaded[0] - 256, loaded[-1] + 1, 4)}
+
+    def test_every_limit_near_the_check(self):
+        outcomes = self.outcomes_near_the_check()
+        self.assertIn("too big", outcomes.values())
+        self.assertIn("normal", outcomes.values())
+        # On a terminal the message goes to standard output as it is, without
+        # a line end, colour or cursor sequence; the modes stay untouched.
+        limit_kb = next(k for k, o in outcomes.items() if o == "too big")
+        run = PtyRun(terminal_env(), memory_limit=limit_kb * 1024)
+        self.addCleanup(run.close)
+        self.assertEqual(run.wait(), 0)
+        self.assertEqual(bytes(run.output), b"Program too big")
+        self.assertTrue(run.modes_restored())
 
 
 class Memcheck(unittest.TestCase):
