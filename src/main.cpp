@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,12 +45,24 @@ void write_all(int fd, std::string_view text) {
     FdWriter(fd).write(text);
 }
 
-}  // namespace
+// "xtaldiv: TEXT" and a line end on standard error, in one write and
+// without allocating; nothing more can be done when that fails too.
+void report_failure(const FailureText& failure) noexcept {
+    constexpr std::string_view name = "xtaldiv: ";
+    std::array<char, name.size() + 256> line{};
+    const std::string_view text = failure.text().substr(0, line.size() - name.size() - 1);
+    std::copy(name.begin(), name.end(), line.begin());
+    std::copy(text.begin(), text.end(), line.begin() + name.size());
+    line[name.size() + text.size()] = '\n';
+    try {
+        write_all(STDERR_FILENO, std::string_view(line.data(), name.size() + text.size() + 1));
+    } catch (...) {
+    }
+}
 
-int main() {
-    // A reader that goes away must not kill the program; writes see EPIPE instead.
-    signal(SIGPIPE, SIG_IGN);
-
+// Everything after the signals are set up: the start-up checks, the
+// devices, the run.
+int run(FailureText& failure) {
     const PlatformServices platform = host_platform();
     const MachineProfile profile = detect_machine(environ, platform);
     if (const auto message = failed_check(ProgramRequirements{}, profile, platform)) {
@@ -100,13 +114,27 @@ int main() {
     if (on_terminal) job_signals.emplace(job_flags);
     JobControlledKeyboard keys(*keyboard, job);
 
-    std::string failure;
     const int code = run_program(*display, keys, break_request, profile, &failure);
     // The keyboard leaves raw mode here, after the display has been closed.
     keyboard.reset();
-    if (code != exit_normal) {
-        const std::string message = "xtaldiv: internal failure: " + failure + "\n";
-        write_all(STDERR_FILENO, message);
+    return code;
+}
+
+}  // namespace
+
+int main() {
+    // A reader that goes away must not kill the program; writes see EPIPE instead.
+    signal(SIGPIPE, SIG_IGN);
+
+    FailureText failure;
+    int code;
+    try {
+        code = run(failure);
+    } catch (...) {
+        // Out of memory, or a write that failed, before or after the run:
+        // the devices are gone already, the terminal restored.
+        code = describe_failure(failure);
     }
+    if (code != exit_normal) report_failure(failure);
     return code;
 }

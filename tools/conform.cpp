@@ -14,6 +14,7 @@
 #include "divisor_table/real/arithmetic.h"
 #include "frame/ending.h"
 #include "frame/options.h"
+#include "frame/program.h"
 #include "input/power_of_ten.h"
 #include "input/text_to_real.h"
 #include "request_text.h"
@@ -68,14 +69,6 @@ std::string answer_digits(Arithmetic& arithmetic, std::string_view argument) {
            (d.negative ? "1" : "0");
 }
 
-// The number a raised run-time error reports: a pending fault takes its
-// place, and 0 counts as 5.
-unsigned reported_error(Arithmetic& arithmetic, const RunTimeError& error) {
-    const unsigned pending = arithmetic.take_fault();
-    if (pending != 0) return pending;
-    return error.number == 0 ? error_number::illegal_call : error.number;
-}
-
 std::string answer_using(Arithmetic& arithmetic, std::string_view argument) {
     const auto fields = split(argument, '\t');
     std::vector<Extended> values;
@@ -92,7 +85,7 @@ std::string answer_using(Arithmetic& arithmetic, std::string_view argument) {
         try {
             answer += escape(statement.format_number_item(values[i], divisor_table::positions::table_line));
         } catch (const RunTimeError& error) {
-            answer += "error " + std::to_string(reported_error(arithmetic, error));
+            answer += "error " + std::to_string(reported_error_number(arithmetic.take_fault(), error.number));
             break;
         }
     }

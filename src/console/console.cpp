@@ -14,11 +14,15 @@ Console::Console(Display& display)
 
 void Console::initialise() {
     const DisplayFacts facts = display_.facts();
-    width_ = facts.columns == 40 ? 40 : 80;
-    height_ = facts.rows > 0 ? facts.rows : 25;
+    const int width = facts.columns == 40 ? 40 : 80;
+    const int height = facts.rows > 0 ? facts.rows : 25;
     // What was on the screen before is not known; the program's first
-    // clear replaces it.
-    cells_.assign(static_cast<std::size_t>(width_ * height_), Cell{space, 7});
+    // clear replaces it. The new grid is made before anything changes, so
+    // a failed allocation leaves the console as it was, consistent.
+    std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{space, 7});
+    cells_.swap(cells);
+    width_ = width;
+    height_ = height;
     column_ = std::clamp(facts.cursor_column, 1, width_);
     row_ = std::clamp(facts.cursor_row, 1, height_);
     pending_wrap_ = false;

@@ -1,11 +1,13 @@
 #include "frame/program.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "divisor_table/divisor_loop.h"
 #include "divisor_table/table_io.h"
 #include "input/break_check.h"
 #include "input/numeric_input.h"
+#include "platform/fd_writer.h"
 
 namespace xtaldiv {
 
@@ -15,6 +17,34 @@ std::string error_report_text(unsigned number, unsigned position) {
     return text;
 }
 
+unsigned reported_error_number(unsigned pending_fault, unsigned raised) {
+    const unsigned number = (pending_fault != 0 ? pending_fault : raised) & 0xFF;
+    return number == 0 ? error_number::illegal_call : number;
+}
+
+void FailureText::set(std::string_view kind, std::string_view detail) noexcept {
+    length_ = 0;
+    for (std::string_view part : {kind, detail}) {
+        const std::size_t n = std::min(part.size(), text_.size() - length_);
+        std::copy_n(part.data(), n, text_.data() + length_);
+        length_ += n;
+    }
+}
+
+int describe_failure(FailureText& failure) noexcept {
+    try {
+        throw;
+    } catch (const WriteError& e) {
+        failure.set("write error: ", e.what());
+        return exit_write_error;
+    } catch (const std::exception& e) {
+        failure.set("internal failure: ", e.what());
+    } catch (...) {
+        failure.set("internal failure: ", "unknown failure");
+    }
+    return exit_internal_failure;
+}
+
 namespace {
 
 // A raised run-time error, completed: the arithmetic reset, a pending fault
@@ -22,10 +52,7 @@ namespace {
 // restored, light grey, the report on a new line.
 void report_error(Console& console, Arithmetic& arithmetic, const RunTimeError& error) {
     arithmetic.reset();
-    unsigned number = arithmetic.take_fault();
-    if (number == 0) number = error.number;
-    number &= 0xFF;
-    if (number == 0) number = error_number::illegal_call;
+    const unsigned number = reported_error_number(arithmetic.take_fault(), error.number);
     console.restore_display();
     console.set_attribute(7);
     console.new_line();
@@ -42,40 +69,46 @@ void start_program(const BreakCheck& break_check, LoopVariables& variables, Arit
 }  // namespace
 
 int run_program(Display& display, Keyboard& keyboard, BreakRequest& break_request, const MachineProfile& profile,
-                std::string* failure) {
+                FailureText* failure) {
+    FailureText unreported;
+    if (failure == nullptr) failure = &unreported;
     Console console(display);
     Arithmetic arithmetic(profile.coprocessor);
     int exit_code = exit_normal;
-    try {
-        console.initialise();
-        break_request.clear();
-        LoopVariables variables;
-        const BreakCheck break_check(break_request, keyboard);
-        NumericInput input(console, keyboard, break_check, arithmetic);
-        ConsoleTableIo io(console, input, arithmetic, break_check);
-        DivisorLoop loop(io, arithmetic, variables);
+    // Runs one step of the ending; the first failure is the one reported.
+    const auto attempt = [&](const auto& step) {
         try {
-            start_program(break_check, variables, arithmetic);
-            loop.run();
-        } catch (const RunTimeError& error) {
-            report_error(console, arithmetic, error);
+            step();
+        } catch (...) {
+            FailureText text;
+            const int code = describe_failure(text);
+            if (exit_code == exit_normal) {
+                exit_code = code;
+                *failure = text;
+            }
+        }
+    };
+    attempt([&] {
+        try {
+            console.initialise();
+            break_request.clear();
+            LoopVariables variables;
+            const BreakCheck break_check(break_request, keyboard);
+            NumericInput input(console, keyboard, break_check, arithmetic);
+            ConsoleTableIo io(console, input, arithmetic, break_check);
+            DivisorLoop loop(io, arithmetic, variables);
+            try {
+                start_program(break_check, variables, arithmetic);
+                loop.run();
+            } catch (const RunTimeError& error) {
+                report_error(console, arithmetic, error);
+            }
+        } catch (const NormalEnd&) {
         }
         // end_program: nothing written; the display restored.
         console.restore_display();
-    } catch (const NormalEnd&) {
-        console.restore_display();
-    } catch (const std::exception& e) {
-        exit_code = exit_internal_failure;
-        if (failure) *failure = e.what();
-    } catch (...) {
-        exit_code = exit_internal_failure;
-        if (failure) *failure = "unknown failure";
-    }
-    try {
-        console.close();
-    } catch (...) {
-        exit_code = exit_internal_failure;
-    }
+    });
+    attempt([&] { console.close(); });
     return exit_code;
 }
 

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "allocation_limit.h"
+#include "platform/fd_writer.h"
 #include "platform/memory_display.h"
 #include "platform/scripted_keyboard.h"
 
@@ -35,7 +38,7 @@ struct Session {
     ScriptedKeyboard keyboard;
     BreakRequest break_request;
     int exit_code = -1;
-    std::string failure;
+    FailureText failure;
 };
 
 void run(Session& r, const std::string& typed, ArithmeticPath path) {
@@ -80,7 +83,7 @@ Row line_row(const std::string& line, int attr, const std::string& before = "") 
 TEST_P(ProgramTest, WorkedExample10) {
     Session r;
     run(r, "10\r0\r", GetParam());
-    EXPECT_EQ(r.exit_code, 0) << r.failure;
+    EXPECT_EQ(r.exit_code, 0) << r.failure.text();
     const std::vector<Row> want = {
         line_row(table_line("  71", "70.42254"), 7, prompt + "10"),
         line_row(table_line("  70", "71.42857"), 7),
@@ -297,34 +300,87 @@ TEST_P(ProgramTest, BreakWhileTheTablePrintsStopsBeforeTheNextItem) {
     }
 }
 
-// A display that fails after `after` presents, as an unexpected failure below the frame would.
+// A display that fails after `after` presents, as a failure below the frame
+// would: with `failure` (the display gone) or a write error (a full disk).
 class FailingDisplay final : public Display {
 public:
-    explicit FailingDisplay(int after) : after_(after) {}
+    FailingDisplay(int after, bool write_error) : after_(after), write_error_(write_error) {}
     DisplayFacts facts() override { return DisplayFacts{80, 25, 1, 1}; }
     void before_scroll(const ScreenView&) override {}
     void present(const ScreenView&) override {
-        if (++presents_ == after_) throw std::runtime_error("display gone");
+        if (++presents_ != after_) return;
+        if (write_error_) throw WriteError(ENOSPC);
+        throw std::runtime_error("display gone");
     }
     void close(const ScreenView&) override { ++closes; }
     int closes = 0;
 
 private:
     int after_;
+    bool write_error_;
     int presents_ = 0;
 };
 
-TEST(ProgramFrame, UnexpectedFailureStillClosesTheDisplayAndGives70) {
-    for (int after : {1, 2, 5, 9}) {
-        SCOPED_TRACE(after);
-        FailingDisplay display(after);
-        ScriptedKeyboard keyboard;
-        keyboard.push_text("10\r0\r");
-        BreakRequest request;
-        std::string failure;
-        EXPECT_EQ(run_program(display, keyboard, request, MachineProfile{}, &failure), exit_internal_failure);
-        EXPECT_EQ(failure, "display gone");
-        EXPECT_EQ(display.closes, 1);
+TEST(ProgramFrame, FailuresStillCloseTheDisplayAndGiveTheirExitCode) {
+    struct Case {
+        bool write_error;
+        int exit_code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {false, exit_internal_failure, "internal failure: display gone"},
+        {true, exit_write_error, "write error: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        for (int after : {1, 2, 5, 9}) {
+            SCOPED_TRACE(c.text + " after " + std::to_string(after));
+            FailingDisplay display(after, c.write_error);
+            ScriptedKeyboard keyboard;
+            keyboard.push_text("10\r0\r");
+            BreakRequest request;
+            FailureText failure;
+            EXPECT_EQ(run_program(display, keyboard, request, MachineProfile{}, &failure), c.exit_code);
+            EXPECT_EQ(failure.text(), c.text);
+            EXPECT_EQ(display.closes, 1);
+        }
+    }
+}
+
+TEST(ProgramFrame, GridThatCannotBeAllocatedLeavesTheConsoleConsistentAndGives70) {
+    // 80 x 9999 cells do not fit under the limit; the console keeps its old
+    // grid, and what the display is given at the end matches its geometry.
+    MemoryDisplay display(DisplayFacts{80, 9999, 1, 1});
+    ScriptedKeyboard keyboard;
+    keyboard.push_text("10\r0\r");
+    BreakRequest request;
+    FailureText failure;
+    int code;
+    {
+        AllocationLimit limit(1 << 20);
+        code = run_program(display, keyboard, request, MachineProfile{}, &failure);
+    }
+    EXPECT_EQ(code, exit_internal_failure);
+    EXPECT_EQ(failure.text(), "internal failure: std::bad_alloc");
+    ASSERT_TRUE(display.closed());
+    const ScreenShot& screen = display.screen();
+    EXPECT_EQ(screen.cells.size(), static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height));
+}
+
+TEST(ProgramFrame, ReportedErrorNumber) {
+    struct Case {
+        unsigned pending, raised, reported;
+    };
+    const Case cases[] = {
+        {0, 6, 6},     // nothing pending: the raised number
+        {11, 6, 11},   // a pending fault replaces the raised number
+        {6, 11, 6},
+        {0, 0, 5},     // 0 counts as 5
+        {11, 0, 11},
+        {0, 256, 5},   // an 8-bit number: 256 is 0
+        {0, 244, 244},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reported_error_number(c.pending, c.raised), c.reported) << c.pending << " " << c.raised;
     }
 }
 
