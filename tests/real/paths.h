@@ -6,38 +6,25 @@
 #include <vector>
 
 #include "divisor_table/real/arithmetic.h"
-#include "divisor_table/real/soft_extended.h"
-#include "divisor_table/real/x87_arithmetic.h"
 
 namespace xtaldiv::real_test {
 
-struct OperationSet {
+// A path's operations with its name, for test parameters.
+struct OperationSet : PathOperations {
     const char* name;
     ArithmeticPath path;
-    Extended (*add)(Extended, Extended, ExceptionFlags&);
-    Extended (*subtract)(Extended, Extended, ExceptionFlags&);
-    Extended (*multiply)(Extended, Extended, ExceptionFlags&);
-    Extended (*divide)(Extended, Extended, ExceptionFlags&);
-    Extended (*round_to_integer)(Extended, ExceptionFlags&);
-    std::uint32_t (*store_single)(Extended, ExceptionFlags&);
-    std::int16_t (*store_int16)(Extended, ExceptionFlags&);
-    void (*reset)();
 };
 
-inline const OperationSet software_operations{
-    "software",           ArithmeticPath::software, soft::add,          soft::subtract,
-    soft::multiply,       soft::divide,             soft::round_to_integer, soft::store_single,
-    soft::store_int16,    [] {},
-};
+inline const OperationSet software_operations{path_operations(ArithmeticPath::software), "software",
+                                              ArithmeticPath::software};
 
 // The sets this machine can run: the software one always, the x87 one where
 // it is built.
 inline std::vector<OperationSet> available_operations() {
     std::vector<OperationSet> sets{software_operations};
-#if defined(XTALDIV_HAVE_X87)
-    sets.push_back({"x87", ArithmeticPath::coprocessor, x87::add, x87::subtract, x87::multiply, x87::divide,
-                    x87::round_to_integer, x87::store_single, x87::store_int16, x87::reset});
-#endif
+    if (coprocessor_present()) {
+        sets.push_back({path_operations(ArithmeticPath::coprocessor), "x87", ArithmeticPath::coprocessor});
+    }
     return sets;
 }
 

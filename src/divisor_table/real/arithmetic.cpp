@@ -33,7 +33,29 @@ std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a,
     return 0;
 }
 
-Arithmetic::Arithmetic(ArithmeticPath path) : path_(coprocessor_present() ? path : ArithmeticPath::software) {
+namespace {
+
+constexpr PathOperations software_operations{soft::add,    soft::subtract,         soft::multiply,
+                                             soft::divide, soft::round_to_integer, soft::store_single,
+                                             soft::store_int16, [] {}};
+#if defined(XTALDIV_HAVE_X87)
+constexpr PathOperations x87_operations{x87::add,    x87::subtract,         x87::multiply,
+                                        x87::divide, x87::round_to_integer, x87::store_single,
+                                        x87::store_int16, x87::reset};
+#endif
+
+}  // namespace
+
+const PathOperations& path_operations(ArithmeticPath path) {
+#if defined(XTALDIV_HAVE_X87)
+    if (path == ArithmeticPath::coprocessor) return x87_operations;
+#endif
+    (void)path;
+    return software_operations;
+}
+
+Arithmetic::Arithmetic(ArithmeticPath path)
+    : path_(coprocessor_present() ? path : ArithmeticPath::software), ops_(&path_operations(path_)) {
     reset();
 }
 
@@ -77,63 +99,11 @@ Extended Arithmetic::load_int16(std::int16_t value) {
     return load_uint64(magnitude).with_sign(negative && magnitude != 0);
 }
 
-template <typename Result>
-Result Arithmetic::finish(Operation op, ExceptionFlags flags, Extended a, Extended b, Result value, Result on_fault) {
-    if (masked_ || !flags.any()) return value;
+void Arithmetic::record_fault(Operation op, ExceptionFlags flags, Extended a, Extended b) {
     if (fault_number_ == 0) fault_number_ = fault_error_number(op, flags, a, b);
     reset();
-    return on_fault;
 }
 
-#define XTALDIV_DISPATCH(call) (path_ == ArithmeticPath::coprocessor ? x87::call : soft::call)
-#if !defined(XTALDIV_HAVE_X87)
-#undef XTALDIV_DISPATCH
-#define XTALDIV_DISPATCH(call) (soft::call)
-#endif
-
-Extended Arithmetic::add(Extended a, Extended b) {
-    ExceptionFlags f;
-    const Extended r = XTALDIV_DISPATCH(add(a, b, f));
-    return finish(Operation::add, f, a, b, r, indefinite);
-}
-
-Extended Arithmetic::subtract(Extended a, Extended b) {
-    ExceptionFlags f;
-    const Extended r = XTALDIV_DISPATCH(subtract(a, b, f));
-    return finish(Operation::subtract, f, a, b, r, indefinite);
-}
-
-Extended Arithmetic::multiply(Extended a, Extended b) {
-    ExceptionFlags f;
-    const Extended r = XTALDIV_DISPATCH(multiply(a, b, f));
-    return finish(Operation::multiply, f, a, b, r, indefinite);
-}
-
-Extended Arithmetic::divide(Extended a, Extended b) {
-    ExceptionFlags f;
-    const Extended r = XTALDIV_DISPATCH(divide(a, b, f));
-    return finish(Operation::divide, f, a, b, r, indefinite);
-}
-
-Extended Arithmetic::round_to_integer(Extended a) {
-    ExceptionFlags f;
-    const Extended r = XTALDIV_DISPATCH(round_to_integer(a, f));
-    return finish(Operation::round_to_integer, f, a, Extended{}, r, indefinite);
-}
-
-std::uint32_t Arithmetic::store_single(Extended a) {
-    ExceptionFlags f;
-    const std::uint32_t r = XTALDIV_DISPATCH(store_single(a, f));
-    return finish<std::uint32_t>(Operation::store_single, f, a, Extended{}, r, 0x7FC00000u);
-}
-
-std::int16_t Arithmetic::store_int16(Extended a) {
-    ExceptionFlags f;
-    const std::int16_t r = XTALDIV_DISPATCH(store_int16(a, f));
-    return finish<std::int16_t>(Operation::store_int16, f, a, Extended{}, r, std::int16_t{-32768});
-}
-
-#undef XTALDIV_DISPATCH
 
 Comparison Arithmetic::compare(Extended a, Extended b) {
     if (a.is_nan() || b.is_nan()) return Comparison::unordered;
@@ -157,12 +127,6 @@ Comparison Arithmetic::compare(Extended a, Extended b) {
     if (ka == kb) return Comparison::equal;
     const bool a_larger = ka > kb;
     return (a_larger != na) ? Comparison::greater : Comparison::less;
-}
-
-void Arithmetic::reset() {
-#if defined(XTALDIV_HAVE_X87)
-    if (path_ == ArithmeticPath::coprocessor) x87::reset();
-#endif
 }
 
 }  // namespace xtaldiv

@@ -37,6 +37,23 @@ enum class Operation { add, subtract, multiply, divide, round_to_integer, store_
 // that met it.
 std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b);
 
+// One path's operations (soft_extended.h or x87_arithmetic.h), each
+// reporting the exceptions it met in its flags. The path is chosen once:
+// Arithmetic keeps the table and calls through it.
+struct PathOperations {
+    Extended (*add)(Extended, Extended, ExceptionFlags&);
+    Extended (*subtract)(Extended, Extended, ExceptionFlags&);
+    Extended (*multiply)(Extended, Extended, ExceptionFlags&);
+    Extended (*divide)(Extended, Extended, ExceptionFlags&);
+    Extended (*round_to_integer)(Extended, ExceptionFlags&);
+    std::uint32_t (*store_single)(Extended, ExceptionFlags&);
+    std::int16_t (*store_int16)(Extended, ExceptionFlags&);
+    void (*reset)();  // the settings of Arithmetic::reset, flags clear
+};
+
+// The operations of `path`; the software ones where the coprocessor is absent.
+const PathOperations& path_operations(ArithmeticPath path);
+
 class Arithmetic {
 public:
     explicit Arithmetic(ArithmeticPath path = default_arithmetic_path());
@@ -50,17 +67,29 @@ public:
 
     // Rounded once to 64 bits, nearest even. A fault records its number and
     // delivers `indefinite`.
-    Extended add(Extended a, Extended b);
-    Extended subtract(Extended a, Extended b);
-    Extended multiply(Extended a, Extended b);
-    Extended divide(Extended a, Extended b);
+    Extended add(Extended a, Extended b) { return binary(ops_->add, Operation::add, a, b); }
+    Extended subtract(Extended a, Extended b) { return binary(ops_->subtract, Operation::subtract, a, b); }
+    Extended multiply(Extended a, Extended b) { return binary(ops_->multiply, Operation::multiply, a, b); }
+    Extended divide(Extended a, Extended b) { return binary(ops_->divide, Operation::divide, a, b); }
     // To an integral value, ties to even (the x87 FRNDINT).
-    Extended round_to_integer(Extended a);
+    Extended round_to_integer(Extended a) {
+        ExceptionFlags f;
+        const Extended r = ops_->round_to_integer(a, f);
+        return finish(Operation::round_to_integer, f, a, Extended{}, r, indefinite);
+    }
 
     // Stores. On a fault: the number is recorded and the result is 0x7FC00000
     // (Single) or -32768 (int16), as the x87 stores them.
-    std::uint32_t store_single(Extended a);
-    std::int16_t store_int16(Extended a);
+    std::uint32_t store_single(Extended a) {
+        ExceptionFlags f;
+        const std::uint32_t r = ops_->store_single(a, f);
+        return finish<std::uint32_t>(Operation::store_single, f, a, Extended{}, r, 0x7FC00000u);
+    }
+    std::int16_t store_int16(Extended a) {
+        ExceptionFlags f;
+        const std::int16_t r = ops_->store_int16(a, f);
+        return finish<std::int16_t>(Operation::store_int16, f, a, Extended{}, r, std::int16_t{-32768});
+    }
 
     // Exact; no rounding, no fault.
     static Comparison compare(Extended a, Extended b);
@@ -78,7 +107,7 @@ public:
     // Empties the intermediate state, clears the exception flags and
     // establishes the settings (full precision, nearest even, invalid,
     // division by zero and overflow unmasked). Leaves fault_number alone.
-    void reset();
+    void reset() { ops_->reset(); }
 
     // While a Masked scope lives, every exception is masked: operations give
     // the IEEE masked responses and record nothing. On leaving, the exception
@@ -101,10 +130,21 @@ public:
     };
 
 private:
+    Extended binary(Extended (*op)(Extended, Extended, ExceptionFlags&), Operation which, Extended a, Extended b) {
+        ExceptionFlags f;
+        const Extended r = op(a, b, f);
+        return finish(which, f, a, b, r, indefinite);
+    }
     template <typename Result>
-    Result finish(Operation op, ExceptionFlags flags, Extended a, Extended b, Result value, Result on_fault);
+    Result finish(Operation op, ExceptionFlags flags, Extended a, Extended b, Result value, Result on_fault) {
+        if (masked_ || !flags.any()) return value;
+        record_fault(op, flags, a, b);
+        return on_fault;
+    }
+    void record_fault(Operation op, ExceptionFlags flags, Extended a, Extended b);
 
     ArithmeticPath path_;
+    const PathOperations* ops_;
     bool masked_ = false;
     std::uint16_t fault_number_ = 0;
 };

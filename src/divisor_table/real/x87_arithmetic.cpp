@@ -5,7 +5,6 @@
 #include "divisor_table/real/x87_arithmetic.h"
 
 #if defined(XTALDIV_HAVE_X87)
-#include <cfenv>
 #include <cstring>
 
 namespace xtaldiv::x87 {
@@ -97,10 +96,12 @@ std::int16_t store_int16(Extended a, ExceptionFlags& flags) {
 }
 
 void reset() {
-    // Default environment: extended precision, round to nearest, flags clear.
-    std::fesetenv(FE_DFL_ENV);
-    std::uint16_t control = 0x037F;
-    __asm__ volatile("fldcw %0" : : "m"(control));
+    // The status flags cleared and the control word set: every exception
+    // masked in the hardware, 64-bit precision, round to nearest. That is
+    // all of the x87 state these operations depend on (the register stack
+    // is empty between statements), so the rest of the environment stays.
+    const std::uint16_t control = 0x037F;
+    __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory");
 }
 
 }  // namespace xtaldiv::x87

@@ -1,6 +1,6 @@
 // The same operations as soft_extended.h, carried out by the x87 unit through
 // long double. Only usable where coprocessor_present() is true; the flags are
-// read from the floating-point status word (<cfenv>).
+// read from the x87 status word.
 #pragma once
 #include <cstdint>
 
@@ -16,7 +16,8 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags);
 Extended round_to_integer(Extended a, ExceptionFlags& flags);
 std::uint32_t store_single(Extended a, ExceptionFlags& flags);
 std::int16_t store_int16(Extended a, ExceptionFlags& flags);
-// Establishes the x87 settings: extended precision, nearest even, flags clear.
+// Establishes the x87 settings: extended precision, nearest even, every
+// exception masked in the hardware, flags clear (control and status words only).
 void reset();
 
 }  // namespace xtaldiv::x87
