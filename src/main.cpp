@@ -108,6 +108,7 @@ int run(FailureText& failure) {
         // nothing more can be shown, and endless input would otherwise run on.
         display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
     }
+    keyboard->set_flush_before_wait([&shown = *display] { shown.before_wait(); });
     // Without a terminal the signals keep their default actions: a stop
     // then needs no terminal handling and must not wait for a key.
     std::optional<JobSignals> job_signals;

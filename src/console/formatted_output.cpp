@@ -3,17 +3,21 @@
 namespace xtaldiv {
 
 void TemplateStatement::begin_template(std::string_view text) {
-    template_.assign(text);
-    position_ = 0;
+    if (text != template_) {
+        template_.assign(text);
+        items_ = read_template(template_);
+    }
+    item_ = 0;
 }
 
-std::string TemplateStatement::format_number_item(Extended value, ProgramPosition position) {
-    std::string text;
-    const std::optional<FieldRead> read = read_field(template_, static_cast<std::size_t>(position_), text);
-    if (!read) raise_error(error_number::illegal_call, position);
-    text += lay_out_field(read->field, to_decimal_digits(arithmetic_, value));
-    position_ = static_cast<int>(append_literal_after(template_, read->end, text));
-    return text;
+const std::string& TemplateStatement::format_number_item(Extended value, ProgramPosition position) {
+    const TemplateItem& item = items_[item_];
+    if (!item.field) raise_error(error_number::illegal_call, position);
+    text_.assign(item.before);
+    lay_out_field(*item.field, to_decimal_digits(arithmetic_, value), text_);
+    text_ += item.after;
+    item_ = item.next;
+    return text_;
 }
 
 }  // namespace xtaldiv

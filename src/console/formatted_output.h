@@ -4,7 +4,8 @@
 //
 // A statement: begin_template, then format_number_item per value, each item
 // printed before the next is formatted. Nothing of a statement survives into
-// the next one.
+// the next one but the template as read: a statement with the same template
+// does not read it again.
 #pragma once
 #include <string>
 #include <string_view>
@@ -28,14 +29,16 @@ public:
     // next field, the field, and the literal text after it up to the next
     // field or the end of the template (where the position returns to 0).
     // Raises run-time error 5 at `position` when no field is found from the
-    // template position on.
-    std::string format_number_item(Extended value, ProgramPosition position);
-    int template_position() const { return position_; }
+    // template position on. The text stays valid until the next call.
+    const std::string& format_number_item(Extended value, ProgramPosition position);
+    int template_position() const { return static_cast<int>(items_[item_].from); }
 
 private:
     Arithmetic& arithmetic_;
     std::string template_;
-    int position_ = 0;
+    std::vector<TemplateItem> items_ = read_template("");
+    std::size_t item_ = 0;
+    std::string text_;  // the last item text, its storage kept from item to item
 };
 
 }  // namespace xtaldiv

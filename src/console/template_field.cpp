@@ -218,4 +218,22 @@ std::size_t append_literal_after(std::string_view t, std::size_t p, std::string&
     return 0;
 }
 
+std::vector<TemplateItem> read_template(std::string_view text_template) {
+    std::vector<TemplateItem> items;
+    for (std::size_t position = 0;;) {
+        TemplateItem& item = items.emplace_back();
+        item.from = position;
+        const std::optional<FieldRead> read = read_field(text_template, position, item.before);
+        if (!read) return items;
+        item.field = read->field;
+        const std::size_t next = append_literal_after(text_template, read->end, item.after);
+        // A field of no characters ("!" in the search) leaves the position
+        // where it was: the same item again.
+        if (next == position) item.next = items.size() - 1;
+        if (next == 0 || next == position) return items;
+        item.next = items.size();
+        position = next;
+    }
+}
+
 }  // namespace xtaldiv

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xtaldiv {
 
@@ -36,5 +37,21 @@ std::optional<FieldRead> read_field(std::string_view text_template, std::size_t 
 // Appends the literal text from `from` up to the next field or the end of the
 // template; returns the next template position (0 when the end was reached).
 std::size_t append_literal_after(std::string_view text_template, std::size_t from, std::string& text);
+
+// One step of a statement through a template read once: from template
+// position `from`, the literal text before the next field, the field, and the
+// literal text after it up to the field after that (or the end).
+struct TemplateItem {
+    std::size_t from = 0;
+    std::optional<NumericField> field;  // none: no field from `from` on (run-time error 5)
+    std::string before;
+    std::string after;
+    std::size_t next = 0;  // index of the item that follows; 0 after the end of the template
+};
+
+// The items a statement meets, read_field and append_literal_after applied
+// once from position 0 until the template ends, a position repeats or no
+// field is left.
+std::vector<TemplateItem> read_template(std::string_view text_template);
 
 }  // namespace xtaldiv

@@ -67,7 +67,7 @@ struct Layout {
     std::string exponent;
 };
 
-std::string assemble(const NumericField& f, bool negative, const Layout& l) {
+void assemble(const NumericField& f, bool negative, const Layout& l, std::string& out) {
     std::string body;
     if (negative && f.trailing_sign == Sign::none) {
         body += '-';
@@ -84,18 +84,16 @@ std::string assemble(const NumericField& f, bool negative, const Layout& l) {
 
     const int width = f.field_width + l.widened;
     const int fill = std::max(0, width - static_cast<int>(body.size()));
-    std::string out;
     if (l.overflow) out += overflow_mark;
     out.append(static_cast<std::size_t>(fill), f.asterisk_fill ? fill_character : ' ');
     out += body;
-    return out;
 }
 
 // The exponent form, for a field with carets (switched false) or a fixed-form
 // field whose value has too many digits (switched true). `p` is the number of
 // integer positions left for digits. The digits are taken as they come, also
 // when the first is a 0 (a tiny value whose order estimate was one too high).
-std::string exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool switched, Layout l) {
+void exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool switched, Layout l, std::string& out) {
     const int c = p;  // digits before the point; the first significant digit leads
     int e = d.exponent - c;
     const int count = c + f.decimal_places;
@@ -122,13 +120,13 @@ std::string exponent_form(const NumericField& f, const DecimalDigits& d, int p, 
     const std::string magnitude = std::to_string(std::abs(e));
     l.exponent = std::string("E") + (e < 0 ? '-' : '+') + std::string(static_cast<std::size_t>(n) - magnitude.size(), '0') +
                  magnitude;
-    return assemble(f, d.negative, l);
+    assemble(f, d.negative, l, out);
 }
 
 // The fixed form: the integer digits, grouped when the field has commas, and
 // the decimal places, rounded half up; a value with more digits than the
 // field can hold goes to the exponent form.
-std::string fixed_form(const NumericField& f, const DecimalDigits& d) {
+void fixed_form(const NumericField& f, const DecimalDigits& d, std::string& out) {
     Layout l;
     // A minus sign without a sign position of its own takes an integer position.
     int p = f.integer_positions;
@@ -142,7 +140,8 @@ std::string fixed_form(const NumericField& f, const DecimalDigits& d) {
     }
     if (d.exponent > 19 - f.decimal_places) {
         l.overflow = true;
-        return exponent_form(f, d, p, true, l);
+        exponent_form(f, d, p, true, l, out);
+        return;
     }
 
     // Values below 0.1: zeros in front of the digits, X = 0.
@@ -163,12 +162,12 @@ std::string fixed_form(const NumericField& f, const DecimalDigits& d) {
         l.overflow = true;
     }
     l.decimals = retained.substr(static_cast<std::size_t>(x));
-    return assemble(f, d.negative, l);
+    assemble(f, d.negative, l, out);
 }
 
 // A field with carets reserves a sign position for every value unless it
 // has a sign of its own.
-std::string caret_form(const NumericField& f, const DecimalDigits& d) {
+void caret_form(const NumericField& f, const DecimalDigits& d, std::string& out) {
     Layout l;
     int p = f.integer_positions;
     if (!f.leading_plus && f.trailing_sign == Sign::none) {
@@ -179,13 +178,17 @@ std::string caret_form(const NumericField& f, const DecimalDigits& d) {
             p = f.integer_positions - 1;
         }
     }
-    return exponent_form(f, d, p, false, l);
+    exponent_form(f, d, p, false, l, out);
 }
 
 }  // namespace
 
-std::string lay_out_field(const NumericField& field, const DecimalDigits& digits) {
-    return field.exponent_digits == 0 ? fixed_form(field, digits) : caret_form(field, digits);
+void lay_out_field(const NumericField& field, const DecimalDigits& digits, std::string& out) {
+    if (field.exponent_digits == 0) {
+        fixed_form(field, digits, out);
+    } else {
+        caret_form(field, digits, out);
+    }
 }
 
 }  // namespace xtaldiv

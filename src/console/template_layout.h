@@ -15,8 +15,8 @@ inline constexpr char separator_character = ',';
 inline constexpr char point_character = '.';
 inline constexpr char overflow_mark = '%';
 
-// The printed field: the field's width after any widening, preceded by the
-// overflow mark when it was widened for its value.
-std::string lay_out_field(const NumericField& field, const DecimalDigits& digits);
+// Appends the printed field to `out`: the field's width after any widening,
+// preceded by the overflow mark when it was widened for its value.
+void lay_out_field(const NumericField& field, const DecimalDigits& digits, std::string& out);
 
 }  // namespace xtaldiv

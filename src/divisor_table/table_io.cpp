@@ -30,11 +30,10 @@ Extended ConsoleTableIo::read_frequency() {
 
 void ConsoleTableIo::print_table_line(Extended divisor, Extended output_khz) {
     console_.move_to_column(divisor_table::table_column);
-    TemplateStatement statement(arithmetic_);
-    statement.begin_template(divisor_table::line_template);
+    statement_.begin_template(divisor_table::line_template);
     for (const Extended& value : {divisor, output_khz}) {
-        const std::string item = statement.format_number_item(value, divisor_table::positions::table_line);
-        print_item_text(console_, break_check_, item);
+        print_item_text(console_, break_check_,
+                        statement_.format_number_item(value, divisor_table::positions::table_line));
     }
     console_.new_line();
 }

@@ -28,7 +28,7 @@ public:
 class ConsoleTableIo final : public TableIo {
 public:
     ConsoleTableIo(Console& console, NumericInput& input, Arithmetic& arithmetic, const BreakCheck& break_check)
-        : console_(console), input_(input), arithmetic_(arithmetic), break_check_(break_check) {}
+        : console_(console), input_(input), statement_(arithmetic), break_check_(break_check) {}
 
     void clear_screen() override;
     void set_foreground(int colour, ProgramPosition position) override;
@@ -39,7 +39,7 @@ public:
 private:
     Console& console_;
     NumericInput& input_;
-    Arithmetic& arithmetic_;
+    TemplateStatement statement_;  // one for every table line: the template is read once
     const BreakCheck& break_check_;
 };
 

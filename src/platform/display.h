@@ -52,6 +52,9 @@ public:
     // The end of a console operation: show the grid, the cursor and its
     // visibility. At most one write to the device per call.
     virtual void present(const ScreenView& screen) = 0;
+    // The program is about to wait for input that has not arrived: what the
+    // display holds back is written now (the keyboard's flush-before-wait hook).
+    virtual void before_wait() {}
     // The program's very last step, after everything else was written: leave
     // the device as it was found (cursor on the console's cursor cell and
     // visible, colours reset, one line end), or write the final transcript.

@@ -5,6 +5,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace xtaldiv {
 
@@ -31,6 +33,19 @@ public:
     virtual void wait(const std::atomic<bool>& wake) = 0;
     // Discards every keystroke that is waiting (type-ahead), in the device too.
     virtual void discard_waiting() = 0;
+
+    // The hook wait() calls just before it blocks for input that has not
+    // arrived: output held back (Display::before_wait) goes out then, so
+    // that whoever sends the input sees everything shown so far.
+    void set_flush_before_wait(std::function<void()> flush) { flush_before_wait_ = std::move(flush); }
+
+protected:
+    void flush_before_wait() const {
+        if (flush_before_wait_) flush_before_wait_();
+    }
+
+private:
+    std::function<void()> flush_before_wait_;
 };
 
 }  // namespace xtaldiv

@@ -8,6 +8,7 @@ void ScriptedKeyboard::push_text(std::string_view text) {
 
 void ScriptedKeyboard::wait(const std::atomic<bool>& wake) {
     ++waits_;
+    flush_before_wait();
     if (!wake.load() && next_ >= keys_.size() && break_flag_ != nullptr) break_flag_->store(true);
 }
 

@@ -48,6 +48,7 @@ bool StreamKeyboard::input_ended() { return ended_ && keys_.empty(); }
 
 void StreamKeyboard::wait(const std::atomic<bool>& wake) {
     if (!keys_.empty() || ended_ || chunk_position_ < chunk_length_) return;
+    flush_before_wait();
     wait_for_input(fd_, wake, -1, job_flags_);
 }
 

@@ -1,16 +1,33 @@
 #include "platform/transcript_display.h"
 
+#include <cstdint>
+
 #include "platform/cp437.h"
 
 namespace xtaldiv {
 
-std::string transcript_line(const ScreenView& screen, int row) {
+namespace {
+// The longest line: 80 cells of three UTF-8 bytes and the line end.
+constexpr std::size_t longest_line = 80 * 3 + 1;
+}  // namespace
+
+void append_transcript_line(const ScreenView& screen, int row, std::string& out) {
+    const Cell* cells = &screen.at(1, row);
     int end = screen.width;
-    while (end > 0 && (screen.at(end, row).code == 32 || screen.at(end, row).code == 0)) --end;
-    std::string line;
-    for (int column = 1; column <= end; ++column) line += cp437_to_utf8(screen.at(column, row).code);
-    line += '\n';
-    return line;
+    while (end > 0 && (cells[end - 1].code == 32 || cells[end - 1].code == 0)) --end;
+    for (int column = 0; column < end; ++column) {
+        const std::uint8_t code = cells[column].code;
+        if (code >= 0x20 && code < 0x7F) {
+            out += static_cast<char>(code);  // ASCII stands for itself
+        } else {
+            out += cp437_to_utf8(code);
+        }
+    }
+    out += '\n';
+}
+
+TranscriptDisplay::TranscriptDisplay(int fd, std::atomic<bool>* reader_gone) : out_(fd), reader_gone_(reader_gone) {
+    pending_.reserve(flush_bound + longest_line);
 }
 
 void TranscriptDisplay::flush() {
@@ -23,12 +40,13 @@ void TranscriptDisplay::flush() {
     }
 }
 
-void TranscriptDisplay::before_scroll(const ScreenView& screen) { pending_ += transcript_line(screen, 1); }
-
-void TranscriptDisplay::present(const ScreenView&) { flush(); }
+void TranscriptDisplay::before_scroll(const ScreenView& screen) {
+    append_transcript_line(screen, 1, pending_);
+    if (pending_.size() >= flush_bound) flush();
+}
 
 void TranscriptDisplay::close(const ScreenView& screen) {
-    for (int row = 1; row <= screen.cursor_row; ++row) pending_ += transcript_line(screen, row);
+    for (int row = 1; row <= screen.cursor_row; ++row) append_transcript_line(screen, row, pending_);
     flush();
 }
 

@@ -115,7 +115,7 @@ TEST(TranscriptDisplay, TwoCyclesGiveTheDocumentedTranscript) {
               "Crystal frequency  (MHz)   0\n");
 }
 
-TEST(TranscriptDisplay, ScrolledRowsAreWrittenWhenTheyScroll) {
+TEST(TranscriptDisplay, ScrolledRowsAreWrittenBeforeTheProgramWaits) {
     MemFile file;
     TranscriptDisplay display(file.fd());
     Console console(display);
@@ -125,7 +125,10 @@ TEST(TranscriptDisplay, ScrolledRowsAreWrittenWhenTheyScroll) {
         console.write_text("line " + std::to_string(i));
         console.new_line();
     }
-    // 25 lines and the cursor on a 26th row: one row has scrolled off.
+    // 25 lines and the cursor on a 26th row: one row has scrolled off; it is
+    // held until the program waits for input.
+    EXPECT_EQ(file.contents(), "");
+    display.before_wait();
     EXPECT_EQ(file.contents(), "line 1\n");
     console.write_text("x");
     console.close();

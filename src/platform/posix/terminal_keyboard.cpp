@@ -84,6 +84,7 @@ void TerminalKeyboard::wait(const std::atomic<bool>& wake) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(sequence_deadline_ - Clock::now()).count();
         timeout_ms = left < 0 ? 0 : static_cast<int>(left);
     }
+    flush_before_wait();
     wait_for_input(fd_, wake, timeout_ms, job_flags_);
 }
 
