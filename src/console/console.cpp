@@ -80,25 +80,36 @@ void Console::home() {
     pending_wrap_ = false;
 }
 
-void Console::put(std::uint8_t code, bool more_follow) {
-    at(column_, row_) = Cell{code, attribute_};
+// Cells code_at(0) .. code_at(count - 1) from the cursor on, as many at a
+// time as fit in the row. Past the right column the cursor goes to the next
+// row; on the bottom row the grid scrolls when more cells follow, else the
+// wrap is left pending.
+template <typename CodeAt>
+void Console::put_run(int count, CodeAt code_at) {
+    if (count <= 0) return;
+    resolve_pending_wrap();
     cells_in_use_ = true;
-    if (++column_ <= width_) return;
-    if (row_ < height_) {
-        ++row_;
-        column_ = 1;
-    } else if (more_follow) {
-        scroll_up();
-    } else {
-        pending_wrap_ = true;
-        column_ = 1;
+    for (int done = 0; done < count;) {
+        const int n = std::min(width_ - column_ + 1, count - done);
+        Cell* cells = &at(column_, row_);
+        for (int i = 0; i < n; ++i) cells[i] = Cell{code_at(done + i), attribute_};
+        done += n;
+        column_ += n;
+        if (column_ <= width_) return;
+        if (row_ < height_) {
+            ++row_;
+            column_ = 1;
+        } else if (done < count) {
+            scroll_up();
+        } else {
+            pending_wrap_ = true;
+            column_ = 1;
+        }
     }
 }
 
 void Console::write_copies(std::uint8_t code, int count) {
-    if (count <= 0) return;
-    resolve_pending_wrap();
-    for (int i = 1; i <= count; ++i) put(code, i < count);
+    put_run(count, [code](int) { return code; });
 }
 
 void Console::line_end() {
@@ -158,12 +169,8 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
 }
 
 void Console::write_text(std::string_view text) {
-    if (!text.empty()) {
-        resolve_pending_wrap();
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            put(static_cast<std::uint8_t>(text[i]), i + 1 < text.size());
-        }
-    }
+    put_run(static_cast<int>(text.size()),
+            [text](int i) { return static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]); });
     present();
 }
 

@@ -74,7 +74,8 @@ public:
 private:
     Cell& at(int column, int row);
     void scroll_up();
-    void put(std::uint8_t code, bool more_follow);
+    template <typename CodeAt>
+    void put_run(int count, CodeAt code_at);
     void resolve_pending_wrap();
     void home();
     void write_copies(std::uint8_t code, int count);

@@ -1,6 +1,8 @@
 #include "platform/transcript_display.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -15,15 +17,21 @@ void append_transcript_line(const ScreenView& screen, int row, std::string& out)
     const Cell* cells = &screen.at(1, row);
     int end = screen.width;
     while (end > 0 && (cells[end - 1].code == 32 || cells[end - 1].code == 0)) --end;
+    // Built in place, then appended in one step.
+    std::array<char, longest_line> line;
+    std::size_t size = 0;
     for (int column = 0; column < end; ++column) {
         const std::uint8_t code = cells[column].code;
         if (code >= 0x20 && code < 0x7F) {
-            out += static_cast<char>(code);  // ASCII stands for itself
+            line[size++] = static_cast<char>(code);  // ASCII stands for itself
         } else {
-            out += cp437_to_utf8(code);
+            const std::string_view glyph = cp437_to_utf8(code);
+            glyph.copy(line.data() + size, glyph.size());
+            size += glyph.size();
         }
     }
-    out += '\n';
+    line[size++] = '\n';
+    out.append(line.data(), size);
 }
 
 TranscriptDisplay::TranscriptDisplay(int fd, std::atomic<bool>* reader_gone) : out_(fd), reader_gone_(reader_gone) {

@@ -1,5 +1,6 @@
 #include "divisor_table/real/arithmetic.h"
 
+#include <bit>
 #include <cfloat>
 
 #include "divisor_table/real/soft_extended.h"
@@ -84,12 +85,8 @@ Extended Arithmetic::load_single(std::uint32_t bits) {
 
 Extended Arithmetic::load_uint64(std::uint64_t value) {
     if (value == 0) return {};
-    int e = 63;
-    while (!(value & 0x8000000000000000ULL)) {
-        value <<= 1;
-        --e;
-    }
-    return Extended::make(false, e + Extended::bias, value);
+    const int shift = std::countl_zero(value);
+    return Extended::make(false, 63 - shift + Extended::bias, value << shift);
 }
 
 Extended Arithmetic::load_int16(std::int16_t value) {
