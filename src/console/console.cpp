@@ -7,10 +7,26 @@ namespace xtaldiv {
 
 namespace {
 constexpr std::uint8_t space = 32;
+// Rows kept below the grid, so that a scroll moves the grid's first row
+// instead of its cells; only every spare_rows-th scroll copies the grid back
+// to the start of the storage.
+constexpr int spare_rows = 256;
 }  // namespace
 
-Console::Console(Display& display)
-    : display_(display), cells_(static_cast<std::size_t>(width_ * height_), Cell{space, 7}) {}
+Console::Console(Display& display) : display_(display) { allocate(width_, height_); }
+
+void Console::allocate(int width, int height) {
+    std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height + spare_rows),
+                            Cell{space, 7});
+    cells_.swap(cells);
+    width_ = width;
+    height_ = height;
+    top_ = 0;
+}
+
+Cell* Console::grid() { return cells_.data() + static_cast<std::ptrdiff_t>(top_ * width_); }
+
+const Cell* Console::grid() const { return cells_.data() + static_cast<std::ptrdiff_t>(top_ * width_); }
 
 void Console::initialise() {
     const DisplayFacts facts = display_.facts();
@@ -19,10 +35,7 @@ void Console::initialise() {
     // What was on the screen before is not known; the program's first
     // clear replaces it. The new grid is made before anything changes, so
     // a failed allocation leaves the console as it was, consistent.
-    std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{space, 7});
-    cells_.swap(cells);
-    width_ = width;
-    height_ = height;
+    allocate(width, height);
     column_ = std::clamp(facts.cursor_column, 1, width_);
     row_ = std::clamp(facts.cursor_row, 1, height_);
     pending_wrap_ = false;
@@ -32,19 +45,15 @@ void Console::initialise() {
     present();
 }
 
-Cell& Console::at(int column, int row) {
-    return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
-}
+Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (column - 1)]; }
 
-const Cell& Console::cell(int column, int row) const {
-    return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
-}
+const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
 ScreenView Console::view() const {
     ScreenView view;
     view.width = width_;
     view.height = height_;
-    view.cells = cells_;
+    view.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.
     view.cursor_column = column_;
@@ -61,9 +70,14 @@ void Console::present() { display_.present(view()); }
 void Console::scroll_up() {
     display_.before_scroll(view());
     cells_in_use_ = true;
-    const auto row_cells = static_cast<std::ptrdiff_t>(width_);
-    std::copy(cells_.begin() + row_cells, cells_.end(), cells_.begin());
-    std::fill(cells_.end() - row_cells, cells_.end(), Cell{space, attribute_});
+    const auto grid_cells = static_cast<std::ptrdiff_t>(width_ * height_);
+    if (static_cast<std::size_t>((top_ + height_ + 1) * width_) <= cells_.size()) {
+        ++top_;
+    } else {
+        std::copy(grid() + width_, grid() + grid_cells, cells_.data());
+        top_ = 0;
+    }
+    std::fill(grid() + grid_cells - width_, grid() + grid_cells, Cell{space, attribute_});
     column_ = 1;
     row_ = height_;
 }
@@ -127,7 +141,7 @@ void Console::clear_window(int area) {
         case -1:
         case 0:
         case 2:
-            std::fill(cells_.begin(), cells_.end(), Cell{space, attribute_});
+            std::fill(grid(), grid() + width_ * height_, Cell{space, attribute_});
             cells_in_use_ = true;
             home();
             break;
@@ -135,7 +149,7 @@ void Console::clear_window(int area) {
             home();
             break;
         case 3:
-            std::fill(cells_.end() - width_, cells_.end(), Cell{space, attribute_});
+            std::fill(grid() + width_ * (height_ - 1), grid() + width_ * height_, Cell{space, attribute_});
             cells_in_use_ = true;
             break;
         default:

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     ScreenView view() const;
 
 private:
+    void allocate(int width, int height);  // all blank, grid from the first row
+    Cell* grid();  // the cell of column 1, row 1; the rows follow it
+    const Cell* grid() const;
     Cell& at(int column, int row);
     void scroll_up();
     template <typename CodeAt>
@@ -85,7 +89,8 @@ private:
     Display& display_;
     int width_ = 80;
     int height_ = 25;
-    std::vector<Cell> cells_;
+    std::vector<Cell> cells_;  // the grid from row top_ on, and spare rows
+    int top_ = 0;
     int column_ = 1;
     int row_ = 1;
     bool pending_wrap_ = false;
