@@ -102,4 +102,36 @@ int cp437_from_unicode(char32_t c) {
     return it->second;
 }
 
+Utf8Reader::Step Utf8Reader::start(std::uint8_t lead) {
+    // The lead byte gives the length, and for some leads a narrower range of
+    // the first continuation byte.
+    next_low_ = 0x80;
+    next_high_ = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuation_needed_ = 1;
+        code_point_ = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuation_needed_ = 2;
+        code_point_ = lead & 0x0Fu;
+        if (lead == 0xE0) next_low_ = 0xA0;   // overlong below U+0800
+        if (lead == 0xED) next_high_ = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuation_needed_ = 3;
+        code_point_ = lead & 0x07u;
+        if (lead == 0xF0) next_low_ = 0x90;   // overlong below U+10000
+        if (lead == 0xF4) next_high_ = 0x8F;  // above U+10FFFF
+    } else {
+        return Step::invalid;
+    }
+    return Step::more;
+}
+
+Utf8Reader::Step Utf8Reader::next(std::uint8_t byte) {
+    if (byte < next_low_ || byte > next_high_) return Step::invalid;
+    code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+    next_low_ = 0x80;
+    next_high_ = 0xBF;
+    return --continuation_needed_ == 0 ? Step::complete : Step::more;
+}
+
 }  // namespace xtaldiv

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace xtaldiv {
@@ -73,11 +74,7 @@ private:
     int param_count_ = 0;  // parameters started
     bool has_digits_ = false;
     bool unusual_ = false;  // private markers, sub-parameters, intermediates
-    // UTF-8 under way
-    char32_t code_point_ = 0;
-    int continuation_needed_ = 0;
-    std::uint8_t next_low_ = 0x80;
-    std::uint8_t next_high_ = 0xBF;
+    Utf8Reader utf8_;  // a character under way
 };
 
 }  // namespace xtaldiv

@@ -1,0 +1,42 @@
+// The PC key codes of what a terminal sends, in tables indexed the way the
+// terminal names its keys: a byte on its own by its value, CSI n ~ by the
+// parameter n, CSI and SS3 keys by their final byte. Lookups only; the
+// KeyDecoder finds the bytes and parameters.
+#pragma once
+#include <cstdint>
+
+#include "platform/keyboard.h"
+
+namespace xtaldiv::pc_keys {
+
+constexpr KeyCode key(unsigned scan, unsigned character = 0) {
+    return static_cast<KeyCode>((scan << 8) | character);
+}
+
+// A key without a character, with the codes the PC gives it plain and with
+// one modifier (0 where the PC has no code of its own).
+struct KeyVariants {
+    KeyCode plain, shift, ctrl, alt;
+};
+
+// The code for the xterm modifier parameter 1 + (1 shift, 2 alt, 4 ctrl,
+// 8 meta). Only a single Shift, Alt or Ctrl has PC codes; other
+// combinations give 0.
+KeyCode with_modifier(const KeyVariants& key, int modifier);
+
+// A byte below 0x80 typed on its own.
+KeyCode plain_key(std::uint8_t byte);
+// ESC and a printable byte: Alt with that key.
+KeyCode alt_key(std::uint8_t byte);
+// CSI n ~ (VT220 and rxvt numbering); no key (all 0) for other n.
+const KeyVariants& tilde_key(int n);
+// CSI and SS3 keys named by a final letter ('@'..'Z'): cursor keys, F1..F4.
+const KeyVariants& letter_key(std::uint8_t final_byte);
+// SS3 and a final byte below 0x80: the letter keys and the application keypad.
+KeyCode ss3_key(std::uint8_t final_byte);
+// ESC [ [ and a final byte: F1..F5 of the Linux console for A..E.
+KeyCode linux_function_key(std::uint8_t final_byte);
+
+inline constexpr KeyCode shift_tab = key(0x0F);  // CSI Z
+
+}  // namespace xtaldiv::pc_keys
