@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "frame/command_line.h"
 #include "frame/program.h"
 #include "frame/start_up.h"
 #include "platform/posix/job_control.h"
@@ -123,7 +124,13 @@ int run(FailureText& failure) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --help, --version and usage errors answer before anything else is set up.
+    if (const auto answer = answer_command_line(argc, argv)) {
+        write_all(STDOUT_FILENO, answer->out);
+        write_all(STDERR_FILENO, answer->err);
+        return answer->exit_code;
+    }
     // A reader that goes away must not kill the program; writes see EPIPE instead.
     signal(SIGPIPE, SIG_IGN);
 

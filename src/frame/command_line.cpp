@@ -1,0 +1,76 @@
+#include "frame/command_line.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace xtaldiv {
+
+namespace {
+
+// An argument as it can be shown safely on a terminal.
+std::string shown(std::string_view argument) {
+    std::string text;
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "Usage: xtaldiv [--help | --version]\n"
+           "\n"
+           "Asks for the frequency of a crystal oscillator in MHz and lists every\n"
+           "integer divisor N for which the frequency divided by N and by 2 lies in\n"
+           "the band 69 to 79 kHz (71.6 to 74.4 kHz shown bright). A frequency below\n"
+           "0.01, an empty line or text without a number ends the program.\n"
+           "\n"
+           "Keys: Backspace or Left arrow erases the last character, Esc the whole\n"
+           "entry, Enter ends the line; Ctrl+\\ ends the program at once, as do\n"
+           "SIGINT, SIGTERM and SIGHUP.\n"
+           "\n"
+           "Pipes: when standard input is not a terminal every byte is a key (LF, CR\n"
+           "and CR LF are Enter) and the end of input ends the program; when standard\n"
+           "output is not a terminal the screen is written as lines of text.\n"
+           "\n"
+           "Options, environment variables NAME=value (T or Y yes, F or N no):\n"
+           "  87          N: all arithmetic in software (the results are the same)\n"
+           "  CGASNOWCHK  recorded; changes nothing on a terminal\n"
+           "  HERC        recorded; changes nothing on a terminal\n"
+           "  VGA         recorded; changes nothing on a terminal\n"
+           "  101KEY      recorded; changes nothing on a terminal\n"
+           "NO_COLOR turns colours off; COLUMNS and LINES give the size a terminal\n"
+           "does not report.\n"
+           "\n"
+           "Exit status: 0 on every way of ending, 2 for a usage error, 70 for an\n"
+           "internal failure.\n"
+           "\n"
+           "More in the manual page: man xtaldiv\n";
+}
+
+std::optional<CommandLineAnswer> answer_command_line(int argc, const char* const* argv) {
+    if (argc <= 1) return std::nullopt;
+    std::optional<CommandLineAnswer> answer;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            if (!answer) answer = CommandLineAnswer{0, usage_text(), {}};
+        } else if (argument == "--version") {
+            if (!answer) answer = CommandLineAnswer{0, "xtaldiv " XTALDIV_VERSION "\n", {}};
+        } else {
+            return CommandLineAnswer{exit_usage, {},
+                                     "xtaldiv: unknown argument '" + shown(argument) + "' (see xtaldiv --help)\n"};
+        }
+    }
+    return answer;
+}
+
+}  // namespace xtaldiv
