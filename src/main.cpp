@@ -1,7 +1,7 @@
-// xtaldiv: start-up on a POSIX system. Reads the options, runs the start-up
-// checks, picks the display and keyboard for what standard output and input
-// are (terminal, terminal without cursor control, pipe), installs the break and job-control signals and runs
-// the frame. A terminal display takes its size from COLUMNS and LINES when
+// xtaldiv: start-up on a POSIX system. Answers the command line, reads the
+// options, runs the start-up checks, picks the display and keyboard for what
+// standard output and input are (terminal, terminal without cursor control,
+// pipe), installs the break and job-control signals and runs the frame. A terminal display takes its size from COLUMNS and LINES when
 // the terminal reports none, and shows no colours when NO_COLOR is set.
 #include <signal.h>
 #include <unistd.h>
@@ -59,6 +59,13 @@ void report_failure(const FailureText& failure) noexcept {
         write_all(STDERR_FILENO, std::string_view(line.data(), name.size() + text.size() + 1));
     } catch (...) {
     }
+}
+
+// The command line's answer on standard output and error; its exit code.
+int give(const CommandLineAnswer& answer) {
+    write_all(STDOUT_FILENO, answer.out);
+    write_all(STDERR_FILENO, answer.err);
+    return answer.exit_code;
 }
 
 // Everything after the signals are set up: the start-up checks, the
@@ -125,18 +132,14 @@ int run(FailureText& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help, --version and usage errors answer before anything else is set up.
-    if (const auto answer = answer_command_line(argc, argv)) {
-        write_all(STDOUT_FILENO, answer->out);
-        write_all(STDERR_FILENO, answer->err);
-        return answer->exit_code;
-    }
     // A reader that goes away must not kill the program; writes see EPIPE instead.
     signal(SIGPIPE, SIG_IGN);
 
     FailureText failure;
     int code;
     try {
+        // --help, --version and usage errors answer before anything is set up.
+        if (const std::optional<CommandLineAnswer> answer = answer_command_line(argc, argv)) return give(*answer);
         code = run(failure);
     } catch (...) {
         // Out of memory, or a write that failed, before or after the run:

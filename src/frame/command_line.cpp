@@ -51,7 +51,7 @@ std::string usage_text() {
            "does not report.\n"
            "\n"
            "Exit status: 0 on every way of ending, 2 for a usage error, 70 for an\n"
-           "internal failure.\n"
+           "internal failure, 74 when the output cannot be written.\n"
            "\n"
            "More in the manual page: man xtaldiv\n";
 }
