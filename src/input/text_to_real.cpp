@@ -1,6 +1,8 @@
 #include "input/text_to_real.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "input/power_of_ten.h"
 
@@ -27,79 +29,92 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 Extended signed_zero(bool negative) { return Extended{}.with_sign(negative); }
 
-// The decimal form: sign, mantissa with at most one point, exponent.
-Conversion decimal_form(Arithmetic& arithmetic, Scanner& in) {
+// Takes a "+" or "-" if there is one; true for "-".
+bool take_sign(Scanner& in) {
+    const unsigned char c = in.peek();
+    if (c != '+' && c != '-') return false;
+    in.take();
+    return c == '-';
+}
+
+// What a decimal text says: the value is 0.d1d2d3... * 10^(point_offset +
+// exponent), d1 the first significant digit.
+struct DecimalText {
     bool negative = false;
-    if (in.peek() == '+' || in.peek() == '-') {
-        negative = in.peek() == '-';
+    std::uint64_t significand = 0;  // the first 18 significant digits, exact
+    int digit_count = 0;            // significant digits, also those after the 18th
+    int point_offset = 0;           // the point's place counted from the first significant digit
+    int exponent = 0;
+};
+
+// The exponent after E, e, D or d (limited to exponent_limit); 0 without one.
+int scan_exponent(Scanner& in) {
+    const unsigned char letter = in.peek();
+    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return 0;
+    in.take();
+    const bool negative = take_sign(in);
+    int exponent = 0;
+    while (is_digit(in.peek())) {
+        exponent = std::min(10 * exponent + (in.peek() - '0'), exponent_limit);
         in.take();
     }
+    return negative ? -exponent : exponent;
+}
 
-    std::uint64_t m = 0;  // the first 18 significant digits, exact
-    int n = 0;            // significant digits, also those after the 18th
-    int e = 0;            // point position relative to the first significant digit
+// Sign, digits with at most one point, and an exponent when at least one
+// digit came before it.
+DecimalText scan_decimal(Scanner& in) {
+    DecimalText text;
+    text.negative = take_sign(in);
     bool point = false;
     bool any_digit = false;
-    for (;;) {
+    for (;; in.take()) {
         const unsigned char c = in.peek();
-        if (is_digit(c)) {
-            any_digit = true;
-            const unsigned digit = c - '0';
-            if (n == 0) {
-                if (digit == 0) {
-                    if (point) --e;
-                } else {
-                    m = digit;
-                    n = 1;
-                }
-            } else if (++n <= significant_digit_limit) {
-                m = 10 * m + digit;
-            }
-            in.take();
-        } else if (c == '.' && !point) {
+        if (c == '.' && !point) {
             point = true;
-            e = n;
-            in.take();
-        } else {
-            break;
+            text.point_offset = text.digit_count;
+            continue;
+        }
+        if (!is_digit(c)) break;
+        any_digit = true;
+        const unsigned digit = c - '0';
+        if (text.digit_count == 0) {
+            // Zeros before the first significant digit only move the point.
+            if (digit == 0) {
+                if (point) --text.point_offset;
+            } else {
+                text.significand = digit;
+                text.digit_count = 1;
+            }
+        } else if (++text.digit_count <= significant_digit_limit) {
+            text.significand = 10 * text.significand + digit;
         }
     }
-    if (!point) e = n;
-    if (!any_digit) return {signed_zero(negative), in.used()};
+    if (!point) text.point_offset = text.digit_count;
+    if (any_digit) text.exponent = scan_exponent(in);
+    return text;
+}
 
-    int x = 0;
-    const unsigned char letter = in.peek();
-    if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
-        in.take();
-        bool x_negative = false;
-        if (in.peek() == '+' || in.peek() == '-') {
-            x_negative = in.peek() == '-';
-            in.take();
-        }
-        while (is_digit(in.peek())) {
-            x = 10 * x + (in.peek() - '0');
-            if (x > exponent_limit) x = exponent_limit;
-            in.take();
-        }
-        if (x_negative) x = -x;
+Extended decimal_value(Arithmetic& arithmetic, const DecimalText& text) {
+    if (text.digit_count == 0) return signed_zero(text.negative);
+    const int order = text.point_offset + text.exponent;
+    if (order >= decimal_exponent_limit) {
+        return Arithmetic::load_single(overflow_value_bits).with_sign(text.negative);
     }
-    const int used = in.used();
+    if (order <= -decimal_exponent_limit) return signed_zero(text.negative);
 
-    if (n == 0) return {signed_zero(negative), used};
-    const int d = e + x;  // value = 0.d1d2d3... * 10^d
-    if (d >= decimal_exponent_limit) {
-        return {Arithmetic::load_single(overflow_value_bits).with_sign(negative), used};
+    // value = significand * 10^scale
+    const int scale = order - std::min(text.digit_count, significant_digit_limit);
+    Extended value = Arithmetic::load_uint64(text.significand);
+    if (scale != 0) {
+        // 10^|scale| is formed from 1 and then applied in one operation.
+        // scale_by_power_of_ten(value, scale) would instead apply 10^4096 to
+        // the significand first and the rest of the power after it, which
+        // rounds differently once |scale| passes 4096.
+        const Extended power = scale_by_power_of_ten(arithmetic, Arithmetic::load_uint64(1), std::abs(scale));
+        value = scale > 0 ? arithmetic.multiply(value, power) : arithmetic.divide(value, power);
     }
-    if (d <= -decimal_exponent_limit) return {signed_zero(negative), used};
-
-    const int p = d - (n < significant_digit_limit ? n : significant_digit_limit);
-    Extended value = Arithmetic::load_uint64(m);
-    if (p != 0) {
-        const Extended one = Arithmetic::load_uint64(1);
-        const Extended power = scale_by_power_of_ten(arithmetic, one, p > 0 ? p : -p);
-        value = p > 0 ? arithmetic.multiply(value, power) : arithmetic.divide(value, power);
-    }
-    return {value.with_sign(negative), used};
+    return value.with_sign(text.negative);
 }
 
 // The value of a base-form digit character (0-9, A-Z, a-z), else 36.
@@ -139,7 +154,8 @@ Conversion base_form(Scanner& in) {
 Conversion text_to_real(Arithmetic& arithmetic, std::string_view text) {
     Scanner in(text);
     if (in.peek() == '&') return base_form(in);
-    return decimal_form(arithmetic, in);
+    const DecimalText decimal = scan_decimal(in);
+    return {decimal_value(arithmetic, decimal), in.used()};
 }
 
 }  // namespace xtaldiv
