@@ -23,6 +23,7 @@
 #include "platform/posix/job_control.h"
 #include "platform/posix/signals.h"
 #include "platform/stream_keyboard.h"
+#include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/fd_writer.h"
@@ -102,7 +103,8 @@ int run(FailureText& failure) {
     if (drawable_terminal(STDOUT_FILENO)) {
         auto terminal = std::make_unique<TerminalDisplay>(
             STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
-            colour_mode_from_environment(std::getenv("NO_COLOR")));
+            colour_mode_from_environment(std::getenv("NO_COLOR")),
+            read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO));
         terminal->set_job_control(&job);
         job.attach(*terminal);
         on_terminal = true;

@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "console/console.h"
+#include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_display.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream script(argv[1]);
-    TerminalDisplay display(STDOUT_FILENO);
+    TerminalDisplay display(STDOUT_FILENO, std::nullopt, ColourMode::colour,
+                            read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO));
     Console console(display);
     console.initialise();
     std::string line;
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
     } catch (const RunTimeError&) {
         // A colour out of range: the grid stays as far as it got.
     }
+    display.flush();
     {
         std::ofstream grid(std::string(argv[2]) + ".tmp");
         for (int row = 1; row <= console.height(); ++row) {

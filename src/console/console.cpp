@@ -18,7 +18,11 @@ Console::Console(Display& display) : display_(display) { allocate(width_, height
 void Console::allocate(int width, int height) {
     std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height + spare_rows),
                             Cell{space, 7});
+    std::vector<ChangedColumns> changes(static_cast<std::size_t>(height + spare_rows));
     cells_.swap(cells);
+    changes_.swap(changes);
+    first_changed_row_ = 1;
+    last_changed_row_ = 0;
     width_ = width;
     height_ = height;
     top_ = 0;
@@ -49,11 +53,47 @@ Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (col
 
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
+void Console::mark_changed(int first_column, int last_column, int row) {
+    ChangedColumns& changed = changes_[static_cast<std::size_t>(top_ + row - 1)];
+    if (changed.any()) {
+        changed.first = std::min(changed.first, first_column);
+        changed.last = std::max(changed.last, last_column);
+    } else {
+        changed = ChangedColumns{first_column, last_column};
+    }
+    if (first_changed_row_ > last_changed_row_) {
+        first_changed_row_ = last_changed_row_ = row;
+    } else {
+        first_changed_row_ = std::min(first_changed_row_, row);
+        last_changed_row_ = std::max(last_changed_row_, row);
+    }
+}
+
+void Console::fill_row(int row, Cell cell) {
+    Cell* start = &at(1, row);
+    std::fill(start, start + width_, cell);
+    mark_changed(1, width_, row);
+    cells_in_use_ = true;
+}
+
+// The display has been given the changes: they are forgotten.
+void Console::shown_to_display() {
+    for (int row = first_changed_row_; row <= last_changed_row_; ++row) {
+        changes_[static_cast<std::size_t>(top_ + row - 1)] = ChangedColumns{};
+    }
+    first_changed_row_ = 1;
+    last_changed_row_ = 0;
+}
+
 ScreenView Console::view() const {
     ScreenView view;
     view.width = width_;
     view.height = height_;
     view.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
+    view.changes = std::span<const ChangedColumns>(changes_.data() + top_, static_cast<std::size_t>(height_));
+    view.first_changed_row = first_changed_row_;
+    view.last_changed_row = last_changed_row_;
+    view.blank = Cell{space, attribute_};
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.
     view.cursor_column = column_;
@@ -63,13 +103,17 @@ ScreenView Console::view() const {
     return view;
 }
 
-void Console::present() { display_.present(view()); }
+void Console::present() {
+    display_.present(view());
+    shown_to_display();
+}
 
 // Rows 2..height move up; the new bottom row is blank in the attribute in
 // force now; the cursor goes to the left column of the bottom row.
 void Console::scroll_up() {
     display_.before_scroll(view());
-    cells_in_use_ = true;
+    // Every change has been shown, so the marks move with the rows.
+    shown_to_display();
     const auto grid_cells = static_cast<std::ptrdiff_t>(width_ * height_);
     if (static_cast<std::size_t>((top_ + height_ + 1) * width_) <= cells_.size()) {
         ++top_;
@@ -77,7 +121,7 @@ void Console::scroll_up() {
         std::copy(grid() + width_, grid() + grid_cells, cells_.data());
         top_ = 0;
     }
-    std::fill(grid() + grid_cells - width_, grid() + grid_cells, Cell{space, attribute_});
+    fill_row(height_, Cell{space, attribute_});
     column_ = 1;
     row_ = height_;
 }
@@ -107,6 +151,7 @@ void Console::put_run(int count, CodeAt code_at) {
         const int n = std::min(width_ - column_ + 1, count - done);
         Cell* cells = &at(column_, row_);
         for (int i = 0; i < n; ++i) cells[i] = Cell{code_at(done + i), attribute_};
+        mark_changed(column_, column_ + n - 1, row_);
         done += n;
         column_ += n;
         if (column_ <= width_) return;
@@ -141,16 +186,14 @@ void Console::clear_window(int area) {
         case -1:
         case 0:
         case 2:
-            std::fill(grid(), grid() + width_ * height_, Cell{space, attribute_});
-            cells_in_use_ = true;
+            for (int row = 1; row <= height_; ++row) fill_row(row, Cell{space, attribute_});
             home();
             break;
         case 1:
             home();
             break;
         case 3:
-            std::fill(grid() + width_ * (height_ - 1), grid() + width_ * height_, Cell{space, attribute_});
-            cells_in_use_ = true;
+            fill_row(height_, Cell{space, attribute_});
             break;
         default:
             break;

@@ -4,7 +4,8 @@
 // No byte has a control meaning; line ends come only from new_line.
 // The grid is shown through a Display: before every scroll the display gets
 // the grid about to scroll, and every public operation ends with exactly one
-// present.
+// present. Each of them carries the rows and columns changed since the one
+// before, so that showing an operation costs what it changed.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -77,6 +78,9 @@ private:
     Cell* grid();  // the cell of column 1, row 1; the rows follow it
     const Cell* grid() const;
     Cell& at(int column, int row);
+    void mark_changed(int first_column, int last_column, int row);
+    void fill_row(int row, Cell cell);
+    void shown_to_display();
     void scroll_up();
     template <typename CodeAt>
     void put_run(int count, CodeAt code_at);
@@ -91,6 +95,11 @@ private:
     int height_ = 25;
     std::vector<Cell> cells_;  // the grid from row top_ on, and spare rows
     int top_ = 0;
+    // Per row of cells_, the columns changed since the display last got
+    // the grid, and the grid rows with changes.
+    std::vector<ChangedColumns> changes_;
+    int first_changed_row_ = 1;
+    int last_changed_row_ = 0;
     int column_ = 1;
     int row_ = 1;
     bool pending_wrap_ = false;

@@ -24,11 +24,26 @@ struct DisplayFacts {
     int cursor_row = 1;
 };
 
+// The columns of one row that changed (none when first > last).
+struct ChangedColumns {
+    int first = 1;
+    int last = 0;
+    bool any() const { return first <= last; }
+};
+
 // A view of the console's state for the display to show.
 struct ScreenView {
     int width = 80;
     int height = 25;
     std::span<const Cell> cells;  // row-major, width * height
+    // What changed since the display was last given the grid (the previous
+    // present or before_scroll): per row, and the range of rows with
+    // changes. No `changes` at all: every cell counts as changed.
+    std::span<const ChangedColumns> changes;
+    int first_changed_row = 1;
+    int last_changed_row = 0;
+    // The cell a scroll fills the new bottom row with.
+    Cell blank;
     int cursor_column = 1;        // the cell where the cursor is shown (1-based;
     int cursor_row = 1;           // the left column of the bottom row during a pending wrap)
     bool cursor_visible = false;
@@ -38,6 +53,9 @@ struct ScreenView {
     bool cells_in_use = true;
     const Cell& at(int column, int row) const {
         return cells[static_cast<std::size_t>((row - 1) * width + (column - 1))];
+    }
+    ChangedColumns changed(int row) const {
+        return changes.empty() ? ChangedColumns{1, width} : changes[static_cast<std::size_t>(row - 1)];
     }
 };
 
@@ -50,7 +68,7 @@ public:
     // is about to be lost). The display shows this state, then the scroll.
     virtual void before_scroll(const ScreenView& screen) = 0;
     // The end of a console operation: show the grid, the cursor and its
-    // visibility. At most one write to the device per call.
+    // visibility. A display may hold what it draws back until before_wait.
     virtual void present(const ScreenView& screen) = 0;
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).

@@ -278,22 +278,49 @@ def run_on_sizeless_pty(env_extra, keys):
     return out.decode("utf-8", "replace")
 
 
-class SizeFromEnvironmentTest(unittest.TestCase):
-    def cursor_moves(self, output):
-        return [(int(r), int(c)) for r, c in re.findall(r"\x1b\[(\d+);(\d+)H", output)]
+SEQUENCE = re.compile(r"\x1b\[([0-9;?]*)([@-~])|([\r\n])|([^\x1b\r\n])")
 
+
+def drawn_cells(output):
+    """The (row, column) of every glyph drawn, following the cursor motions
+    the display uses (CUP, CHA, CUF, CR, LF; nothing scrolls above row 1)."""
+    row = column = 1
+    cells = []
+    for params, final, control, glyph in SEQUENCE.findall(output):
+        numbers = [int(p) if p else 0 for p in params.split(";")] if params and "?" not in params else []
+        if final == "H":
+            numbers += [0, 0]
+            row, column = max(numbers[0], 1), max(numbers[1], 1)
+        elif final == "G":
+            column = max(numbers[0] if numbers else 1, 1)
+        elif final == "C":
+            column += max(numbers[0] if numbers else 1, 1)
+        elif control == "\r":
+            column = 1
+        elif control == "\n":
+            row += 1
+        elif glyph:
+            cells.append((row, column))
+            column += 1
+    return cells
+
+
+class SizeFromEnvironmentTest(unittest.TestCase):
     def test_columns_and_lines_give_the_size_of_a_sizeless_terminal(self):
         # 30 x 6: a 40-column grid of 6 rows; nothing drawn right of column 30
         # or below row 6.
-        moves = self.cursor_moves(run_on_sizeless_pty({"COLUMNS": "30", "LINES": "6"}, b"10\r0\r"))
-        self.assertTrue(moves)
-        self.assertLessEqual(max(c for _, c in moves), 30)
-        self.assertEqual(max(r for r, _ in moves), 6)  # the scrolls: a line feed on row 6
+        output = run_on_sizeless_pty({"COLUMNS": "30", "LINES": "6"}, b"10\r0\r")
+        cells = drawn_cells(output)
+        self.assertTrue(cells)
+        self.assertLessEqual(max(c for _, c in cells), 30)
+        first_screen = drawn_cells(output.split("MHz")[0])  # the first clear, then the prompt
+        self.assertEqual(max(r for r, _ in first_screen), 6)
 
     def test_without_them_the_size_is_80_by_25(self):
-        moves = self.cursor_moves(run_on_sizeless_pty({}, b"10\r0\r"))
-        self.assertGreaterEqual(max(c for _, c in moves), 40)  # the move to column 40 of the first line
-        self.assertEqual(max(r for r, _ in moves), 25)  # the first clear draws 25 rows
+        output = run_on_sizeless_pty({}, b"10\r0\r")
+        first_screen = drawn_cells(output.split("MHz")[0])  # the first clear, then the prompt
+        self.assertEqual(max(r for r, _ in first_screen), 25)
+        self.assertGreaterEqual(max(c for _, c in drawn_cells(output)), 40)  # the table line from column 40
 
 
 def main():

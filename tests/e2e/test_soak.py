@@ -21,7 +21,7 @@ from e2e_runner import parse_args, run_suite  # noqa: E402
 GROWTH_SLACK_KB = 128  # page-sized noise; growth per cycle would be far more
 LARGEST_TABLE = b"4692.16"
 # The items of the table's last line, each sent whole.
-LAST_LINE_ITEMS = ("÷ %31532 ÷ 2    =    ".encode("utf-8"), b"74.40315 kHz")
+LAST_LINE_ITEMS = ("÷ %31532 ÷ 2".encode("utf-8"), b"74.40315 kHz")
 
 
 def mixed_frequencies(seed, count):

@@ -21,6 +21,7 @@
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/pty_fixture.h"
+#include "platform/terminal_model.h"
 
 namespace xtaldiv {
 namespace {
@@ -365,6 +366,7 @@ TEST(TerminalDisplayJobControl, ResizedTakesTheSizeTheTerminalNowReports) {
     console.initialise();
     console.clear_window();
     console.write_text(std::string(79, 'a') + "Z");
+    display.flush();
     drain(pty.leader);
 
     ws.ws_col = 30;
@@ -382,9 +384,9 @@ TEST(TerminalDisplayJobControl, ResizedTakesTheSizeTheTerminalNowReports) {
     ws.ws_row = 25;
     ASSERT_EQ(ioctl(pty.follower, TIOCSWINSZ, &ws), 0);
     display.resized();
-    const std::string grown = drain(pty.leader);
-    EXPECT_NE(grown.find(std::string(79, 'a') + "Z"), std::string::npos);
-    EXPECT_NE(grown.find("\x1b[25;1H"), std::string::npos);
+    TerminalModel grown(80, 25);
+    grown.feed(drain(pty.leader));
+    expect_shows(grown, console, 80, "grown back");
     console.close();
 }
 

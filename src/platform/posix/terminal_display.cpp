@@ -1,15 +1,12 @@
 // Escape sequences written (ECMA-48 / xterm):
-//   ESC [ row ; col H        CUP: cursor to a cell, both counted from 1
-//   ESC [ 0 ; fg ; bg m      SGR: colours of the cells that follow, always
-//   ESC [ 0 ; fg ; bg ; 5 m  explicit: fg 30-37 / 90-97, bg 40-47, 5 blink
-//                            (the PC colour numbers, blue 1 and red 4, in
-//                            the terminal's order, red 1 and blue 4)
-//   ESC [ 0 ; 1 ; 5 m        without colours: 1 for foreground 8-15 (bold),
-//                            5 blink
-//   ESC [ 0 m                SGR reset (at close)
-//   ESC [ ? 25 h / l         DECTCEM: cursor shown / hidden
-//   ESC [ ? 7 l / h          DECAWM: autowrap off (first present) / on (close)
+//   ESC [ row ; col H        CUP: cursor to a cell (ESC [ row H: column 1)
+//   ESC [ col G              CHA: cursor to a column of its row
+//   ESC [ n C                CUF: cursor n columns right (ESC [ C: one)
+//   CR, CR LF                cursor to column 1 of its row / of the next row
 //   LF                       on the bottom row: scroll up one line
+//   ESC [ ... m              SGR, see sgr_encoder.h; ESC [ 0 m at the end
+//   ESC [ ? 25 h / l         DECTCEM: cursor shown / hidden
+//   ESC [ ? 7 l / h          DECAWM: autowrap off (first present) / on (end)
 //   CR LF                    at close: the shell's prompt on a fresh line
 #include "platform/posix/terminal_display.h"
 
@@ -31,10 +28,6 @@ constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view cursor_hide = "\x1b[?25l";
 constexpr std::string_view colours_reset = "\x1b[0m";
-
-// PC colour number (bit 0 blue, bit 2 red) to terminal colour number (bit 0
-// red, bit 2 blue).
-constexpr int terminal_colour(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
 void append_number(std::string& out, int value) {
     char digits[12];
@@ -73,18 +66,17 @@ std::optional<TerminalSize> size_from_environment(const char* columns, const cha
     return TerminalSize{c.value_or(80), r.value_or(25)};
 }
 
-ColourMode colour_mode_from_environment(const char* no_color) {
-    return no_color != nullptr && *no_color != '\0' ? ColourMode::monochrome : ColourMode::colour;
-}
-
 TerminalSize terminal_size(int fd, std::optional<TerminalSize> fallback) {
     std::optional<TerminalSize> size = query_terminal_size(fd);
     if (!size && fallback && fallback->columns > 0 && fallback->rows > 0) size = fallback;
     return size.value_or(TerminalSize{80, 25});
 }
 
-TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, ColourMode colours)
-    : fd_(fd), out_(fd), size_(terminal_size(fd, fallback)), colours_(colours) {}
+TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, ColourMode colours,
+                                 TerminalCapabilities capabilities)
+    : fd_(fd), out_(fd), size_(terminal_size(fd, fallback)), sgr_(colours), capabilities_(capabilities) {
+    buffer_.reserve(flush_bound + 4096);
+}
 
 DisplayFacts TerminalDisplay::facts() {
     return DisplayFacts{size_.columns >= 80 ? 80 : 40, size_.rows, 1, 1};
@@ -95,120 +87,188 @@ void TerminalDisplay::begin(const ScreenView& screen) {
         started_ = true;
         buffer_ += autowrap_off;
     }
-    if (shown_width_ != screen.width || shown_.size() != screen.cells.size()) {
-        shown_.assign(screen.cells.size(), Shown{});
+    if (shown_width_ != screen.width || shown_height_ != screen.height) {
+        shown_.assign(static_cast<std::size_t>(screen.width * screen.height), Shown{});
         shown_width_ = screen.width;
+        shown_height_ = screen.height;
+        shown_top_ = 0;
     }
 }
 
-void TerminalDisplay::move_cursor(int column, int row) {
-    if (cursor_known_ && cursor_column_ == column && cursor_row_ == row) return;
-    buffer_ += "\x1b[";
-    append_number(buffer_, row);
-    buffer_ += ';';
-    append_number(buffer_, column);
-    buffer_ += 'H';
-    cursor_known_ = true;
-    cursor_column_ = column;
-    cursor_row_ = row;
-}
-
-std::uint8_t TerminalDisplay::look(std::uint8_t attr) const {
-    // Without colours only the bright bit and blink are shown.
-    return colours_ == ColourMode::monochrome ? static_cast<std::uint8_t>(attr & 0x88) : attr;
-}
-
-void TerminalDisplay::set_attribute(std::uint8_t attr) {
-    attr = look(attr);
-    if (attribute_ == attr) return;
-    attribute_ = attr;
-    if (colours_ == ColourMode::monochrome) {
-        buffer_ += "\x1b[0";
-        if (attr & 0x08) buffer_ += ";1";
-        if (attr & 0x80) buffer_ += ";5";
-        buffer_ += 'm';
-        return;
-    }
-    const int foreground = attr & 0x0F;
-    const int background = (attr >> 4) & 0x07;
-    buffer_ += "\x1b[0;";
-    append_number(buffer_, (foreground < 8 ? 30 : 90) + terminal_colour(foreground & 7));
-    buffer_ += ';';
-    append_number(buffer_, 40 + terminal_colour(background));
-    if (attr & 0x80) buffer_ += ";5";
-    buffer_ += 'm';
-}
-
-// Reaching (column, row) from the cursor on the same row by writing the
-// cells between them again, when that is shorter than a cursor move and
-// needs no colour change. Those cells are unchanged: drawing goes in order,
-// and a drawn cell leaves the cursor after it.
-bool TerminalDisplay::redraw_gap(const ScreenView& screen, int column, int row) {
-    if (!cursor_known_ || cursor_row_ != row || cursor_column_ >= column || !attribute_) return false;
-    const std::size_t move_length = 4 + (row >= 10 ? 2 : 1) + (column >= 10 ? 2 : 1);
-    std::string gap;
-    for (int c = cursor_column_; c < column; ++c) {
-        const Cell& cell = screen.at(c, row);
-        if (look(cell.attr) != *attribute_) return false;
-        gap += cp437_to_utf8(cell.code);
-        if (gap.size() >= move_length) return false;
-    }
-    buffer_ += gap;
-    cursor_column_ = column;
-    return true;
-}
-
-void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
-    if (!redraw_gap(screen, column, row)) move_cursor(column, row);
+TerminalDisplay::Shown& TerminalDisplay::shown(int column, int row) {
+    return shown_[static_cast<std::size_t>((shown_top_ + row - 1) % shown_height_ * shown_width_ + (column - 1))];
 }
 
 int TerminalDisplay::visible_rows(const ScreenView& screen) const { return std::min(screen.height, size_.rows); }
 
-void TerminalDisplay::draw_changes(const ScreenView& screen) {
-    if (!screen.cells_in_use) return;  // before the first clear the screen stays as it was
-    const int columns = std::min(screen.width, size_.columns);
-    const int rows = visible_rows(screen);
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            const Cell& cell = screen.at(column, row);
-            Shown& shown = shown_[static_cast<std::size_t>((row - 1) * screen.width + (column - 1))];
-            if (shown.known && shown.cell == cell) continue;
-            go_to(screen, column, row);
-            set_attribute(cell.attr);
-            buffer_ += cp437_to_utf8(cell.code);
-            shown = Shown{cell, true};
-            // Autowrap is off: the cursor stays in the last column, where
-            // terminals differ in what they remember; count it as unknown.
-            if (column < size_.columns) {
-                ++cursor_column_;
-            } else {
-                cursor_known_ = false;
-            }
+int TerminalDisplay::visible_columns(const ScreenView& screen) const {
+    return std::min(screen.width, size_.columns);
+}
+
+// The cells from..to-1 of `row` written again, when they need no colour
+// change; false when one of them would.
+bool TerminalDisplay::gap_text(const ScreenView& screen, int from, int to, int row, std::string& out) const {
+    const std::optional<std::uint8_t> in_force = sgr_.in_force();
+    if (!in_force || !screen.cells_in_use) return false;
+    for (int column = from; column < to; ++column) {
+        const Cell& cell = screen.at(column, row);
+        if (sgr_.look(cell.attr) != *in_force) return false;
+        out += cp437_to_utf8(cell.code);
+    }
+    return true;
+}
+
+// Appends the shortest way from column `from` to column `to` of the row the
+// cursor is on; writing the cells between again is taken only when shorter
+// than a move. Returns the first column so written, 0 for none.
+int TerminalDisplay::horizontal(const ScreenView& screen, int from, int to, int row, std::string& out) const {
+    if (to == from) return 0;
+    const std::size_t start = out.size();
+    out += "\x1b[";
+    if (to < from) {
+        append_number(out, to);
+        out += 'G';
+        return 0;
+    }
+    if (to - from > 1) append_number(out, to - from);
+    out += 'C';
+    const std::size_t move_length = out.size() - start;
+    if (static_cast<std::size_t>(to - from) >= move_length) return 0;  // a glyph takes a byte at least
+    std::string gap;
+    if (!gap_text(screen, from, to, row, gap) || gap.size() >= move_length) return 0;
+    out.replace(start, std::string::npos, gap);
+    return from;
+}
+
+void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
+    if (row_known_ && column_known_ && cursor_row_ == row && cursor_column_ == column) return;
+    // CUP always works; the others start from what is known of the cursor.
+    std::string& best = motion_;
+    best = "\x1b[";
+    append_number(best, row);
+    if (column > 1) {
+        best += ';';
+        append_number(best, column);
+    }
+    best += 'H';
+    int best_rewrite = 0;
+    std::string& candidate = candidate_;
+    const auto consider = [&](int rewrite) {
+        if (candidate.size() < best.size()) {
+            best.swap(candidate);
+            best_rewrite = rewrite;
         }
+    };
+    if (row_known_ && cursor_row_ == row) {
+        if (column_known_) {
+            candidate.clear();
+            consider(horizontal(screen, cursor_column_, column, row, candidate));
+        }
+        candidate = "\x1b[";
+        append_number(candidate, column);
+        candidate += 'G';
+        consider(0);
+        candidate = "\r";
+        consider(horizontal(screen, 1, column, row, candidate));
+    } else if (row_known_ && row == cursor_row_ + 1) {
+        // A bare line feed only where the column is 1 anyway: the terminal
+        // may turn it into CR LF.
+        candidate = column_known_ && cursor_column_ == 1 ? "\n" : "\r\n";
+        consider(horizontal(screen, 1, column, row, candidate));
+    }
+    buffer_ += best;
+    // Cells written again are what the console holds.
+    if (best_rewrite > 0) {
+        for (int c = best_rewrite; c < column; ++c) shown(c, row) = Shown{screen.at(c, row), true};
+    }
+    row_known_ = column_known_ = true;
+    cursor_row_ = row;
+    cursor_column_ = column;
+}
+
+void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row) {
+    const Cell& cell = screen.at(column, row);
+    Shown& drawn = shown(column, row);
+    if (drawn.known && drawn.cell == cell) return;
+    go_to(screen, column, row);
+    sgr_.set(cell.attr, buffer_);
+    buffer_ += cp437_to_utf8(cell.code);
+    shown(column, row) = Shown{cell, true};
+    // Autowrap is off: the cursor stays in the last column, where terminals
+    // differ in what they remember; its column counts as unknown.
+    if (column < size_.columns) {
+        ++cursor_column_;
+    } else {
+        column_known_ = false;
     }
 }
 
+void TerminalDisplay::draw_changes(const ScreenView& screen) {
+    if (!screen.cells_in_use) return;  // before the first clear the screen stays as it was
+    const int columns = visible_columns(screen);
+    int first = screen.changes.empty() ? 1 : screen.first_changed_row;
+    int last = screen.changes.empty() ? screen.height : screen.last_changed_row;
+    const bool whole_rows = whole_first_ <= whole_last_;
+    if (whole_rows) {
+        first = first <= last ? std::min(first, whole_first_) : whole_first_;
+        last = std::max(last, whole_last_);
+    }
+    last = std::min(last, visible_rows(screen));
+    for (int row = first; row <= last; ++row) {
+        ChangedColumns span = whole_rows && row >= whole_first_ && row <= whole_last_ ? ChangedColumns{1, columns}
+                                                                                         : screen.changed(row);
+        span.last = std::min(span.last, columns);
+        for (int column = span.first; column <= span.last; ++column) draw_cell(screen, column, row);
+    }
+    whole_first_ = 1;
+    whole_last_ = 0;
+}
+
+void TerminalDisplay::write_if_full() {
+    if (buffer_.size() >= flush_bound) flush();
+}
+
 void TerminalDisplay::flush() {
-    attribute_.reset();
     if (buffer_.empty()) return;
     out_.write(buffer_);
     buffer_.clear();
 }
 
+void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
+    // A line feed below the grid would not scroll it: on a terminal taller
+    // than the grid the moved rows are drawn again at the next drawing.
+    if (size_.rows > screen.height) {
+        whole_first_ = 1;
+        whole_last_ = screen.height;
+        return;
+    }
+    // On a terminal as tall as the grid or shorter, the terminal's bottom
+    // row is the last one shown.
+    const int bottom = size_.rows;
+    go_to(screen, 1, bottom);
+    const bool erased_in_colour = capabilities_.back_colour_erase && screen.cells_in_use;
+    if (erased_in_colour) {
+        // The line feed leaves the new row blank in the background in force.
+        const std::optional<std::uint8_t> in_force = sgr_.in_force();
+        if (!in_force || (*in_force & 0x70) != (sgr_.look(screen.blank.attr) & 0x70)) sgr_.set(screen.blank.attr, buffer_);
+    }
+    buffer_ += '\n';
+    shown_top_ = (shown_top_ + 1) % shown_height_;
+    const Shown scrolled_in = erased_in_colour ? Shown{screen.blank, true} : Shown{};
+    for (int column = 1; column <= screen.width; ++column) shown(column, bottom) = scrolled_in;
+    if (bottom < screen.height) {
+        // The grid's next row moves into the terminal's bottom row, and the
+        // grid's new bottom row has never been drawn.
+        for (int column = 1; column <= screen.width; ++column) shown(column, screen.height) = Shown{};
+        whole_first_ = whole_last_ = bottom;
+    }
+}
+
 void TerminalDisplay::before_scroll(const ScreenView& screen) {
     begin(screen);
     draw_changes(screen);
-    // A line feed below the grid would not scroll it: on a terminal taller
-    // than the grid the moved rows are drawn again at the next refresh.
-    if (size_.rows > screen.height) return;
-    // On a terminal as tall as the grid or shorter, the terminal's bottom
-    // row is the last one shown; the row scrolled in there is unknown (the
-    // grid's rows below it were never drawn).
-    move_cursor(1, size_.rows);
-    buffer_ += '\n';
-    const auto row_cells = static_cast<std::ptrdiff_t>(screen.width);
-    std::copy(shown_.begin() + row_cells, shown_.end(), shown_.begin());
-    std::fill(shown_.end() - row_cells, shown_.end(), Shown{});
+    scroll_terminal(screen);
+    write_if_full();
 }
 
 void TerminalDisplay::show_cursor_cell(const ScreenView& screen) {
@@ -219,48 +279,49 @@ void TerminalDisplay::show_cursor_cell(const ScreenView& screen) {
     }
 }
 
-void TerminalDisplay::remember(const ScreenView& screen) {
-    last_cells_.assign(screen.cells.begin(), screen.cells.end());
-    last_ = screen;
-    last_.cells = last_cells_;
-}
-
 void TerminalDisplay::present(const ScreenView& screen) {
-    remember(screen);
+    last_ = screen;
+    presented_ = true;
     // A stop or a resize asked for while the program was busy: its repaint
     // draws this screen already, so what follows finds nothing to draw.
     if (job_ != nullptr && job_->pending()) job_->service();
     begin(screen);
     draw_changes(screen);
     show_cursor_cell(screen);
-    flush();
+    write_if_full();
+}
+
+// Colours reset, the cursor visible on the console's cursor cell, autowrap on.
+void TerminalDisplay::leave(const ScreenView& screen) {
+    buffer_ += colours_reset;
+    sgr_.forget();
+    go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
+    buffer_ += cursor_show;
+    buffer_ += autowrap_on;
+    cursor_visible_ = true;
+}
+
+void TerminalDisplay::forget_terminal() {
+    row_known_ = column_known_ = false;
+    cursor_visible_.reset();
+    sgr_.forget();
 }
 
 void TerminalDisplay::close(const ScreenView& screen) {
     closed_ = true;
     begin(screen);
     draw_changes(screen);
-    buffer_ += colours_reset;
-    cursor_known_ = false;
-    move_cursor(std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
-    buffer_ += cursor_show;
-    buffer_ += autowrap_on;
+    leave(screen);
     buffer_ += "\r\n";
-    cursor_visible_ = true;
     flush();
 }
 
 void TerminalDisplay::suspend() {
-    if (last_cells_.empty() || closed_) return;
-    buffer_ += colours_reset;
-    cursor_known_ = false;
-    move_cursor(std::min(last_.cursor_column, size_.columns), std::min(last_.cursor_row, size_.rows));
-    buffer_ += cursor_show;
-    buffer_ += autowrap_on;
-    // What the terminal shows from now on is not known.
-    cursor_known_ = false;
-    cursor_visible_.reset();
+    if (!presented_ || closed_) return;
+    leave(last_);
     flush();
+    // What the terminal shows from now on is not known.
+    forget_terminal();
 }
 
 void TerminalDisplay::set_size(TerminalSize size) {
@@ -273,15 +334,15 @@ void TerminalDisplay::resized() {
 }
 
 void TerminalDisplay::repaint() {
-    if (last_cells_.empty() || closed_) return;
+    if (!presented_ || closed_) return;
     begin(last_);
     // The shell, or the terminal's own resizing, may have drawn anything
     // meanwhile: every cell counts as unknown.
     buffer_ += autowrap_off;
     std::fill(shown_.begin(), shown_.end(), Shown{});
-    cursor_known_ = false;
-    attribute_.reset();
-    cursor_visible_.reset();
+    whole_first_ = 1;
+    whole_last_ = last_.height;
+    forget_terminal();
     draw_changes(last_);
     show_cursor_cell(last_);
     flush();

@@ -1,9 +1,16 @@
 // The display used when standard output is a terminal: the grid drawn with
-// ECMA-48/xterm sequences (CUP, SGR, DECTCEM, DECAWM), from the terminal's
-// top-left, no alternate screen. Only cells that differ from what the
-// terminal shows are sent, each with explicit colours; a scroll is a line
-// feed on the bottom row, so scrolled rows enter the terminal's scrollback.
-// Each present (with the scrolls before it) is one buffer and one write().
+// ECMA-48/xterm sequences, from the terminal's top-left, no alternate
+// screen. Only cells of the rows the console marks as changed that differ
+// from what the terminal shows are sent; the SGR state is tracked across
+// writes (sgr_encoder.h) and the cursor motion is the cheapest of none, CR,
+// LF, CHA/CUF, CUP and writing the cells in between again. A scroll is a
+// line feed on the bottom row, so scrolled rows enter the terminal's
+// scrollback; where the terminal erases with the background in force (bce)
+// the line feed is sent in the new row's background and that row counts as
+// drawn blank, elsewhere its blanks are written.
+//
+// Output is collected and written by flush() (before each wait for a key),
+// by a stop, a repaint or close, and whenever it passes flush_bound bytes.
 // Autowrap is off from the first present until close. The terminal modes
 // (termios) belong to the keyboard, not to this class.
 //
@@ -15,10 +22,10 @@
 //
 // As a TerminalClient: suspend() leaves the terminal as close() does, but
 // without the line end; resume() and resized() take the terminal's size
-// again and repaint the whole grid and the cursor, each in one write. With a
-// JobControl set, present() services pending job-control flags first (a stop
-// there writes what the scrolls before it buffered with the restore, stops,
-// and the repaint then draws this present's screen).
+// again and repaint the whole grid and the cursor. With a JobControl set,
+// present() services pending job-control flags first (a stop there writes
+// what was collected with the restore, stops, and the repaint then draws
+// this present's screen).
 #pragma once
 #include <optional>
 #include <string>
@@ -27,6 +34,8 @@
 #include "platform/display.h"
 #include "platform/posix/job_control.h"
 #include "platform/fd_writer.h"
+#include "platform/posix/sgr_encoder.h"
+#include "platform/posix/terminal_capabilities.h"
 
 namespace xtaldiv {
 
@@ -49,27 +58,26 @@ std::optional<TerminalSize> size_from_environment(const char* columns, const cha
 // are positive), else 80 x 25.
 TerminalSize terminal_size(int fd, std::optional<TerminalSize> fallback);
 
-// colour: SGR colours on every cell. monochrome (NO_COLOR): no colour at
-// all; foreground 8 to 15 bold, blink as blink.
-enum class ColourMode { colour, monochrome };
-
-// monochrome when the NO_COLOR variable is set and not empty.
-ColourMode colour_mode_from_environment(const char* no_color);
-
 class TerminalDisplay final : public Display, public TerminalClient {
 public:
+    // Collected output is written once it reaches this many bytes.
+    static constexpr std::size_t flush_bound = 32 * 1024;
+
     // The size comes from the terminal; `fallback` is used when it reports
     // none (a hook for COLUMNS and LINES); 80 x 25 when neither is known.
     explicit TerminalDisplay(int fd, std::optional<TerminalSize> fallback = std::nullopt,
-                             ColourMode colours = ColourMode::colour);
+                             ColourMode colours = ColourMode::colour, TerminalCapabilities capabilities = {});
 
     // Width 80 when the terminal has at least 80 columns, else 40; the
     // terminal's rows; the cursor taken as standing at the top-left.
     DisplayFacts facts() override;
     // Draws what changed, then scrolls the terminal with a line feed on the
-    // bottom row; the new bottom row counts as unknown.
+    // bottom row.
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView& screen) override;
+    void before_wait() override { flush(); }
+    // Writes out what was collected.
+    void flush();
     // Colours reset, cursor visible on the console's cursor cell, autowrap
     // on, then CR LF.
     void close(const ScreenView& screen) override;
@@ -95,37 +103,53 @@ private:
     };
 
     void begin(const ScreenView& screen);
-    void remember(const ScreenView& screen);
+    Shown& shown(int column, int row);
+    void forget_terminal();
     void repaint();
-    std::uint8_t look(std::uint8_t attr) const;
+    void leave(const ScreenView& screen);
     int visible_rows(const ScreenView& screen) const;
+    int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
     void draw_changes(const ScreenView& screen);
-    bool redraw_gap(const ScreenView& screen, int column, int row);
+    void draw_cell(const ScreenView& screen, int column, int row);
+    void scroll_terminal(const ScreenView& screen);
+    bool gap_text(const ScreenView& screen, int from, int to, int row, std::string& out) const;
+    int horizontal(const ScreenView& screen, int from, int to, int row, std::string& out) const;
     void go_to(const ScreenView& screen, int column, int row);
-    void move_cursor(int column, int row);
-    void set_attribute(std::uint8_t attr);
-    void flush();
+    void write_if_full();
 
     int fd_;
     FdWriter out_;
     TerminalSize size_;
-    ColourMode colours_;
+    SgrEncoder sgr_;
+    TerminalCapabilities capabilities_;
     JobControl* job_ = nullptr;
     bool closed_ = false;
-    // The last screen presented, for repainting it whole.
-    std::vector<Cell> last_cells_;
+    bool presented_ = false;
+    // The last screen presented (a view of the console's grid), for
+    // repainting it whole.
     ScreenView last_;
     std::string buffer_;
-    std::vector<Shown> shown_;  // what the terminal shows, per console cell
+    // What the terminal shows, per console cell, rows in ring order from
+    // shown_top_.
+    std::vector<Shown> shown_;
     int shown_width_ = 0;
+    int shown_height_ = 0;
+    int shown_top_ = 0;
+    // Rows to compare whole at the next drawing, whatever the console marks
+    // (none when first > last).
+    int whole_first_ = 1;
+    int whole_last_ = 0;
     bool started_ = false;
-    // The terminal's state as far as this class knows it.
-    bool cursor_known_ = false;
+    // The terminal's cursor as far as this class knows it: after a cell in
+    // the terminal's last column the column is not known.
+    bool row_known_ = false;
+    bool column_known_ = false;
     int cursor_column_ = 1;
     int cursor_row_ = 1;
-    std::optional<std::uint8_t> attribute_;  // SGR in force, within one refresh
     std::optional<bool> cursor_visible_;
+    std::string motion_;  // scratch for choosing a cursor motion
+    std::string candidate_;
 };
 
 }  // namespace xtaldiv

@@ -1,0 +1,22 @@
+#include "platform/posix/terminal_capabilities.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace xtaldiv {
+
+TerminalCapabilities read_terminal_capabilities(const char* term, int fd) {
+    TerminalCapabilities capabilities;
+    if (term == nullptr || *term == '\0') return capabilities;
+    int status = 0;
+    // With a status pointer setupterm reports a missing entry instead of
+    // printing and exiting.
+    if (setupterm(term, fd, &status) != OK) return capabilities;
+    TERMINAL* entry = cur_term;
+    // tigetflag: 1 present, 0 absent, -1 not a boolean capability.
+    capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) == 1;
+    del_curterm(entry);
+    return capabilities;
+}
+
+}  // namespace xtaldiv

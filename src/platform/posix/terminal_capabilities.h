@@ -1,0 +1,18 @@
+// What the system's terminal database (terminfo, through libtinfo) says
+// about the terminal named by TERM, read once at start. A TERM without an
+// entry (or no database at all) gives the defaults: no capability assumed.
+#pragma once
+
+namespace xtaldiv {
+
+struct TerminalCapabilities {
+    // bce: erasing, and the blank row a line feed scrolls in, take the
+    // background colour in force.
+    bool back_colour_erase = false;
+};
+
+// The capabilities of terminal type `term` (nullptr or empty: none known).
+// `fd` is the terminal's descriptor, or -1.
+TerminalCapabilities read_terminal_capabilities(const char* term, int fd = -1);
+
+}  // namespace xtaldiv

@@ -1,0 +1,89 @@
+#include "platform/posix/sgr_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace xtaldiv {
+namespace {
+
+// From an unknown state every sequence resets and gives everything.
+TEST(SgrEncoder, FromAnUnknownStateEverythingIsExplicit) {
+    struct Case {
+        ColourMode mode;
+        int attr;
+        const char* sgr;
+    };
+    // PC colours: 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey;
+    // terminal colours: 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan.
+    const Case cases[] = {
+        {ColourMode::colour, 0x07, "\x1b[0;37;40m"},     {ColourMode::colour, 0x0F, "\x1b[0;97;40m"},
+        {ColourMode::colour, 0x70, "\x1b[0;30;47m"},     {ColourMode::colour, 0x0C, "\x1b[0;91;40m"},
+        {ColourMode::colour, 0x18, "\x1b[0;90;44m"},     {ColourMode::colour, 0x9C, "\x1b[0;91;44;5m"},
+        {ColourMode::colour, 0x80, "\x1b[0;30;40;5m"},   {ColourMode::colour, 0x4E, "\x1b[0;93;41m"},
+        {ColourMode::colour, 0x31, "\x1b[0;34;46m"},     {ColourMode::colour, 0x62, "\x1b[0;32;43m"},
+        {ColourMode::colour, 0x55, "\x1b[0;35;45m"},     {ColourMode::colour, 0x2B, "\x1b[0;96;42m"},
+        {ColourMode::monochrome, 0x07, "\x1b[0m"},       {ColourMode::monochrome, 0x0F, "\x1b[0;1m"},
+        {ColourMode::monochrome, 0x87, "\x1b[0;5m"},     {ColourMode::monochrome, 0x8F, "\x1b[0;1;5m"},
+        {ColourMode::monochrome, 0x74, "\x1b[0m"},       {ColourMode::monochrome, 0x1C, "\x1b[0;1m"},
+    };
+    for (const auto& c : cases) {
+        SgrEncoder sgr(c.mode);
+        std::string out;
+        sgr.set(static_cast<std::uint8_t>(c.attr), out);
+        EXPECT_EQ(out, c.sgr) << std::hex << c.attr;
+        out.clear();
+        sgr.set(static_cast<std::uint8_t>(c.attr), out);
+        EXPECT_EQ(out, "") << "again " << std::hex << c.attr;
+    }
+}
+
+// From a known state only what differs, or a reset where that is shorter.
+TEST(SgrEncoder, FromAKnownStateOnlyWhatDiffers) {
+    struct Case {
+        ColourMode mode;
+        int from, to;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {ColourMode::colour, 0x07, 0x0F, "\x1b[97m"},      {ColourMode::colour, 0x0F, 0x07, "\x1b[37m"},
+        {ColourMode::colour, 0x07, 0x17, "\x1b[44m"},      {ColourMode::colour, 0x07, 0x87, "\x1b[5m"},
+        {ColourMode::colour, 0x87, 0x07, "\x1b[25m"},      {ColourMode::colour, 0x07, 0x9C, "\x1b[91;44;5m"},
+        {ColourMode::colour, 0x07, 0x77, "\x1b[47m"},      {ColourMode::colour, 0x07, 0x04, "\x1b[31m"},
+        {ColourMode::monochrome, 0x07, 0x0F, "\x1b[1m"},   {ColourMode::monochrome, 0x8F, 0x87, "\x1b[22m"},
+        {ColourMode::monochrome, 0x8F, 0x07, "\x1b[0m"},   {ColourMode::monochrome, 0x87, 0x8F, "\x1b[1m"},
+        {ColourMode::monochrome, 0x07, 0x74, ""},          {ColourMode::monochrome, 0x8F, 0x0F, "\x1b[25m"},
+        {ColourMode::monochrome, 0x0F, 0x07, "\x1b[0m"},
+    };
+    for (const auto& c : cases) {
+        SgrEncoder sgr(c.mode);
+        std::string out;
+        sgr.set(static_cast<std::uint8_t>(c.from), out);
+        out.clear();
+        sgr.set(static_cast<std::uint8_t>(c.to), out);
+        EXPECT_EQ(out, c.sgr) << std::hex << c.from << " -> " << c.to;
+        EXPECT_EQ(sgr.in_force(), sgr.look(static_cast<std::uint8_t>(c.to)));
+    }
+}
+
+TEST(SgrEncoder, ForgottenStateStartsOverWithAReset) {
+    SgrEncoder sgr;
+    std::string out;
+    sgr.set(0x0F, out);
+    sgr.forget();
+    EXPECT_FALSE(sgr.in_force().has_value());
+    out.clear();
+    sgr.set(0x0F, out);
+    EXPECT_EQ(out, "\x1b[0;97;40m");
+}
+
+TEST(SgrEncoder, NoColorSetAndNotEmptyTurnsColoursOff) {
+    EXPECT_EQ(colour_mode_from_environment(nullptr), ColourMode::colour);
+    EXPECT_EQ(colour_mode_from_environment(""), ColourMode::colour);
+    EXPECT_EQ(colour_mode_from_environment("1"), ColourMode::monochrome);
+    EXPECT_EQ(colour_mode_from_environment("0"), ColourMode::monochrome);
+    EXPECT_EQ(colour_mode_from_environment(" "), ColourMode::monochrome);
+}
+
+}  // namespace
+}  // namespace xtaldiv

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+
+#include "console/console.h"
+#include "platform/display_sinks.h"
+#include "platform/transcript_display.h"
+
+namespace xtaldiv {
+namespace {
+
+std::string table_line_text() { return "\xF6    7 \xF6 2    =    71.42857 kHz"; }
+
+TEST(TranscriptDisplay, ReportsAnUnsizedEightyColumnDisplay) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    const DisplayFacts f = display.facts();
+    EXPECT_EQ(f.columns, 80);
+    EXPECT_EQ(f.rows, 0);
+    Console console(display);
+    console.initialise();
+    EXPECT_EQ(console.width(), 80);
+    EXPECT_EQ(console.height(), 25);
+}
+
+TEST(TranscriptDisplay, TwoCyclesGiveTheDocumentedTranscript) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    console.set_colour(7, std::nullopt, std::nullopt, ProgramPosition::none);
+    console.write_text("Crystal frequency  (MHz)   ");
+    console.write_text("1");
+    console.move_to_column(40);
+    console.write_text(table_line_text());
+    console.new_line();
+    console.new_line();
+    console.write_text("Crystal frequency  (MHz)   ");
+    console.write_text("0");
+    console.restore_display();
+    EXPECT_EQ(file.contents(), "");  // nothing has scrolled yet
+    console.close();
+    EXPECT_EQ(file.contents(),
+              "Crystal frequency  (MHz)   1           \xC3\xB7    7 \xC3\xB7 2    =    71.42857 kHz\n"
+              "\n"
+              "Crystal frequency  (MHz)   0\n");
+}
+
+TEST(TranscriptDisplay, ScrolledRowsAreWrittenBeforeTheProgramWaits) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    for (int i = 1; i <= 25; ++i) {
+        console.write_text("line " + std::to_string(i));
+        console.new_line();
+    }
+    // 25 lines and the cursor on a 26th row: one row has scrolled off; it is
+    // held until the program waits for input.
+    EXPECT_EQ(file.contents(), "");
+    display.before_wait();
+    EXPECT_EQ(file.contents(), "line 1\n");
+    console.write_text("x");
+    console.close();
+    std::string expected;
+    for (int i = 1; i <= 25; ++i) expected += "line " + std::to_string(i) + "\n";
+    expected += "x\n";
+    EXPECT_EQ(file.contents(), expected);
+}
+
+TEST(TranscriptDisplay, TrailingBlanksGoCodeTwoFiftyFiveStaysBlankRowsAreEmptyLines) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    console.write_text(std::string("a \0 \0", 5));
+    console.new_line();
+    console.new_line();  // an empty row
+    console.write_text("b\xFF");
+    console.new_line();
+    console.write_text(std::string("\0c", 2));
+    console.new_line();
+    console.write_text(std::string(" \0 ", 3));  // only blanks
+    console.close();
+    EXPECT_EQ(file.contents(), "a\n\nb\xC2\xA0\n c\n\n");
+}
+
+TEST(TranscriptDisplay, PendingWrapAtCloseWritesTheBottomRow) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    console.write_text(std::string(80 * 25, 'p'));
+    ASSERT_EQ(console.column(), 0);
+    console.close();
+    std::string expected;
+    for (int i = 0; i < 25; ++i) expected += std::string(80, 'p') + "\n";
+    EXPECT_EQ(file.contents(), expected);
+}
+
+TEST(TranscriptDisplay, RowsBelowTheCursorAreNotWritten) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    console.write_text(std::string(80 * 5, 'r'));
+    console.clear_window(1);  // cursor home, contents stay
+    console.write_text("s");
+    console.close();
+    EXPECT_EQ(file.contents(), "s" + std::string(79, 'r') + "\n");
+}
+
+TEST(TranscriptDisplay, GlyphsAreUtf8) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    console.write_text("\x01\x07\x0A\x0D\xB0\xDB\xF6");
+    console.close();
+    EXPECT_EQ(file.contents(), "\xE2\x98\xBA\xE2\x80\xA2\xE2\x97\x99\xE2\x99\xAA\xE2\x96\x91\xE2\x96\x88\xC3\xB7\n");
+}
+
+TEST(TranscriptDisplay, ClosedReaderStopsTheOutputSilently) {
+    const auto old = std::signal(SIGPIPE, SIG_IGN);  // as the program does
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    std::atomic<bool> reader_gone{false};
+    {
+        TranscriptDisplay display(fds[1], &reader_gone);
+        Console console(display);
+        console.initialise();
+        console.clear_window();
+        EXPECT_FALSE(reader_gone.load());  // nothing written yet
+        for (int i = 0; i < 100; ++i) {
+            console.write_text("gone");
+            console.new_line();
+        }
+        console.close();
+    }
+    ::close(fds[1]);
+    std::signal(SIGPIPE, old);
+    // The first write that met the closed reader raised the flag the program
+    // passes as its break request.
+    EXPECT_TRUE(reader_gone.load());
+}
+
+}  // namespace
+}  // namespace xtaldiv
