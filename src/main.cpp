@@ -20,6 +20,7 @@
 #include "frame/command_line.h"
 #include "frame/program.h"
 #include "frame/start_up.h"
+#include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
 #include "platform/posix/signals.h"
 #include "platform/stream_keyboard.h"
@@ -81,6 +82,8 @@ int run(FailureText& failure) {
 
     BreakRequest break_request;
     BreakSignals signals(break_request.flag());
+    // Every other signal that would end the process puts the terminal back first.
+    EmergencyRestore emergency;
     JobSignalFlags job_flags;
     // Keyboard first: it leaves raw mode last before a stop and enters it
     // first after, before the display repaints.
@@ -89,7 +92,7 @@ int run(FailureText& failure) {
 
     std::unique_ptr<Keyboard> keyboard;
     if (isatty(STDIN_FILENO)) {
-        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO, &emergency);
         terminal->wake_on(job_flags);
         job.attach(*terminal);
         on_terminal = true;
@@ -106,6 +109,7 @@ int run(FailureText& failure) {
             colour_mode_from_environment(std::getenv("NO_COLOR")),
             read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO));
         terminal->set_job_control(&job);
+        terminal->restore_on_fatal_signal(&emergency);
         job.attach(*terminal);
         on_terminal = true;
         display = std::move(terminal);

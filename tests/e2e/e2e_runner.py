@@ -32,3 +32,18 @@ def run_suite(label, rest, after=None):
     failed = len(result.failures) + len(result.errors)
     print(f"{label}: {result.testsRun - failed} passed, {failed} failed")
     return 1 if failed else 0
+
+
+def feed_endlessly(pipe, chunk=b"10\n" * 4096):
+    """Writes `chunk` into `pipe` until the reader goes away, then closes it
+    (as `yes 10 |` would): run it in a daemon thread."""
+    try:
+        while True:
+            pipe.write(chunk)
+    except (BrokenPipeError, ValueError, OSError):
+        pass
+    finally:
+        try:
+            pipe.close()
+        except OSError:
+            pass

@@ -33,7 +33,7 @@ import threading
 import time
 import unittest
 
-from e2e_runner import parse_args, run_suite
+from e2e_runner import feed_endlessly, parse_args, run_suite
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -533,7 +533,7 @@ class ReaderGoesAway(unittest.TestCase):
         # As `yes 10 | xtaldiv | head -1`: without a reader there is no end of input to wait for.
         p = subprocess.Popen([BIN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              env=program_env("Y"))
-        writer = threading.Thread(target=self._endless, args=(p.stdin,), daemon=True)
+        writer = threading.Thread(target=feed_endlessly, args=(p.stdin,), daemon=True)
         writer.start()
         first = p.stdout.readline()
         p.stdout.close()
@@ -550,19 +550,6 @@ class ReaderGoesAway(unittest.TestCase):
         self.assertIsNotNone(code, "program ran on after its reader went away")
         self.assertEqual(code, 0)
         self.assertEqual(err, b"")
-
-    @staticmethod
-    def _endless(pipe):
-        try:
-            while True:
-                pipe.write(b"10\n" * 4096)
-        except (BrokenPipeError, ValueError, OSError):
-            pass
-        finally:
-            try:
-                pipe.close()
-            except OSError:
-                pass
 
     def test_shell_pipeline_into_head(self):
         bash = shutil.which("bash")

@@ -33,43 +33,31 @@ extern "C" void on_job_signal(int number) {
     if (number == SIGWINCH) flags->resized.store(true);
 }
 
-// Every signal that can end a wait.
-constexpr int wake_signals[] = {SIGQUIT, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-
 }  // namespace
 
-sigset_t break_signal_set() {
+sigset_t signal_set(SignalRole role) {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGQUIT);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
-
-sigset_t job_signal_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
-    sigaddset(&set, SIGWINCH);
+    for (const HandledSignal& s : handled_signals) {
+        if (s.role == role) sigaddset(&set, s.number);
+    }
+    if (role == SignalRole::fatal) {
+        for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&set, number);
+    }
     return set;
 }
 
 void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms, const JobSignalFlags* job) {
     sigset_t wakers = break_signal_set();
     if (job != nullptr) {
-        sigaddset(&wakers, SIGTSTP);
-        sigaddset(&wakers, SIGCONT);
-        sigaddset(&wakers, SIGWINCH);
+        for (int number : signals_of<SignalRole::job_control>()) sigaddset(&wakers, number);
     }
     sigset_t outside;
     pthread_sigmask(SIG_BLOCK, &wakers, &outside);
     if (!wake.load() && (job == nullptr || !job->any())) {
         sigset_t inside = outside;
-        for (int number : wake_signals) {
-            if (sigismember(&wakers, number) == 1) sigdelset(&inside, number);
+        for (const HandledSignal& s : handled_signals) {
+            if (sigismember(&wakers, s.number) == 1) sigdelset(&inside, s.number);
         }
 #if defined(__linux__)
         pollfd entry{fd, POLLIN, 0};

@@ -14,14 +14,70 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 namespace xtaldiv {
 
+// Every signal the program handles, once, with what it does.
+enum class SignalRole {
+    break_request,  // ends the program as the break key does
+    job_control,    // stop, continue, resize: serviced on the program's thread
+    fatal,          // would end the process: the terminal put back first (emergency_restore.h)
+};
+
+struct HandledSignal {
+    int number;
+    SignalRole role;
+};
+
+// The real-time signals (SIGRTMIN to SIGRTMAX) are fatal too; their numbers
+// are only known at run time. SIGPIPE is ignored: writes see EPIPE.
+inline constexpr HandledSignal handled_signals[] = {
+    {SIGQUIT, SignalRole::break_request}, {SIGINT, SignalRole::break_request},
+    {SIGTERM, SignalRole::break_request}, {SIGHUP, SignalRole::break_request},
+    {SIGTSTP, SignalRole::job_control},   {SIGCONT, SignalRole::job_control},
+    {SIGWINCH, SignalRole::job_control},
+    {SIGILL, SignalRole::fatal},  {SIGTRAP, SignalRole::fatal}, {SIGABRT, SignalRole::fatal},
+    {SIGBUS, SignalRole::fatal},  {SIGFPE, SignalRole::fatal},  {SIGSEGV, SignalRole::fatal},
+    {SIGUSR1, SignalRole::fatal}, {SIGUSR2, SignalRole::fatal}, {SIGALRM, SignalRole::fatal},
+    {SIGXCPU, SignalRole::fatal}, {SIGXFSZ, SignalRole::fatal}, {SIGVTALRM, SignalRole::fatal},
+    {SIGPROF, SignalRole::fatal}, {SIGSYS, SignalRole::fatal},
+#ifdef SIGPOLL
+    {SIGPOLL, SignalRole::fatal},
+#endif
+#ifdef SIGPWR
+    {SIGPWR, SignalRole::fatal},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, SignalRole::fatal},
+#endif
+};
+
+constexpr std::size_t signal_count(SignalRole role) {
+    std::size_t count = 0;
+    for (const HandledSignal& s : handled_signals) count += s.role == role ? 1 : 0;
+    return count;
+}
+
+// The signals of one role, in table order.
+template <SignalRole role>
+constexpr std::array<int, signal_count(role)> signals_of() {
+    std::array<int, signal_count(role)> numbers{};
+    std::size_t i = 0;
+    for (const HandledSignal& s : handled_signals) {
+        if (s.role == role) numbers[i++] = s.number;
+    }
+    return numbers;
+}
+
+// The signals of one role as a set (with the real-time signals for fatal).
+sigset_t signal_set(SignalRole role);
+
 // The four break signals.
-sigset_t break_signal_set();
+inline sigset_t break_signal_set() { return signal_set(SignalRole::break_request); }
 
 // The three job-control signals.
-sigset_t job_signal_set();
+inline sigset_t job_signal_set() { return signal_set(SignalRole::job_control); }
 
 // What the job-control signals have asked for since the flags were last
 // taken. Each is set by its handler and cleared by the program's thread.
@@ -48,7 +104,7 @@ public:
     BreakSignals& operator=(const BreakSignals&) = delete;
 
 private:
-    static constexpr std::array<int, 4> numbers{SIGQUIT, SIGINT, SIGTERM, SIGHUP};
+    static constexpr auto numbers = signals_of<SignalRole::break_request>();
     std::array<struct sigaction, numbers.size()> previous_{};
     std::atomic<bool>* previous_flag_ = nullptr;
 };
@@ -64,7 +120,7 @@ public:
     JobSignals& operator=(const JobSignals&) = delete;
 
 private:
-    static constexpr std::array<int, 3> numbers{SIGTSTP, SIGCONT, SIGWINCH};
+    static constexpr auto numbers = signals_of<SignalRole::job_control>();
     std::array<struct sigaction, numbers.size()> previous_{};
     std::array<bool, numbers.size()> installed_{};
     JobSignalFlags* previous_flags_ = nullptr;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #include "platform/cp437.h"
 
@@ -27,6 +28,10 @@ constexpr std::string_view autowrap_off = "\x1b[?7l";
 constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view cursor_hide = "\x1b[?25l";
+// Colours reset, cursor shown, autowrap on, a fresh line: the terminal as
+// found, where the cursor cell cannot be worked out (a fatal signal, no
+// memory left).
+constexpr std::string_view leave_terminal = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
 constexpr std::string_view colours_reset = "\x1b[0m";
 
 void append_number(std::string& out, int value) {
@@ -86,6 +91,7 @@ void TerminalDisplay::begin(const ScreenView& screen) {
     if (!started_) {
         started_ = true;
         buffer_ += autowrap_off;
+        if (restore_ != nullptr) restore_->keep_reset(fd_, leave_terminal);
     }
     if (shown_width_ != screen.width || shown_height_ != screen.height) {
         shown_.assign(static_cast<std::size_t>(screen.width * screen.height), Shown{});
@@ -309,17 +315,27 @@ void TerminalDisplay::forget_terminal() {
 
 void TerminalDisplay::close(const ScreenView& screen) {
     closed_ = true;
-    begin(screen);
-    draw_changes(screen);
-    leave(screen);
-    buffer_ += "\r\n";
-    flush();
+    try {
+        begin(screen);
+        draw_changes(screen);
+        leave(screen);
+        buffer_ += "\r\n";
+        flush();
+    } catch (const std::bad_alloc&) {
+        // No memory to draw with: the terminal is put back all the same.
+        buffer_.clear();
+        if (started_) out_.write(leave_terminal);
+        if (restore_ != nullptr) restore_->forget_reset();
+        throw;
+    }
+    if (restore_ != nullptr) restore_->forget_reset();
 }
 
 void TerminalDisplay::suspend() {
     if (!presented_ || closed_) return;
     leave(last_);
     flush();
+    if (restore_ != nullptr) restore_->forget_reset();
     // What the terminal shows from now on is not known.
     forget_terminal();
 }
@@ -339,6 +355,7 @@ void TerminalDisplay::repaint() {
     // The shell, or the terminal's own resizing, may have drawn anything
     // meanwhile: every cell counts as unknown.
     buffer_ += autowrap_off;
+    if (restore_ != nullptr) restore_->keep_reset(fd_, leave_terminal);
     std::fill(shown_.begin(), shown_.end(), Shown{});
     whole_first_ = 1;
     whole_last_ = last_.height;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
 #include "platform/fd_writer.h"
 #include "platform/posix/sgr_encoder.h"
@@ -93,6 +94,8 @@ public:
 
     // Job-control flags pending at a present are serviced there.
     void set_job_control(JobControl* job) { job_ = job; }
+    // While autowrap is off, `restore` keeps the sequence that undoes it.
+    void restore_on_fatal_signal(EmergencyRestore* restore) { restore_ = restore; }
 
     TerminalSize size() const { return size_; }
 
@@ -124,6 +127,7 @@ private:
     SgrEncoder sgr_;
     TerminalCapabilities capabilities_;
     JobControl* job_ = nullptr;
+    EmergencyRestore* restore_ = nullptr;
     bool closed_ = false;
     bool presented_ = false;
     // The last screen presented (a view of the console's grid), for

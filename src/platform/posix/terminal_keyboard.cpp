@@ -10,7 +10,9 @@
 
 namespace xtaldiv {
 
-TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) { set_raw_mode(true); }
+TerminalKeyboard::TerminalKeyboard(int fd, EmergencyRestore* restore) : fd_(fd), restore_(restore) {
+    set_raw_mode(true);
+}
 
 TerminalKeyboard::~TerminalKeyboard() { set_raw_mode(false); }
 
@@ -20,6 +22,7 @@ void TerminalKeyboard::set_raw_mode(bool on) {
         while (tcsetattr(fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
         }
         raw_ = false;
+        if (restore_ != nullptr) restore_->forget_modes();
         return;
     }
     if (!saved_known_) {
@@ -38,6 +41,8 @@ void TerminalKeyboard::set_raw_mode(bool on) {
     raw.c_cc[VQUIT] = 0x1C;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // A fatal signal from here on puts the saved modes back.
+    if (restore_ != nullptr) restore_->keep_modes(fd_, saved_);
     // TCSANOW: keys typed ahead stay in the queue for the first prompt.
     while (tcsetattr(fd_, TCSANOW, &raw) != 0) {
         if (errno != EINTR) return;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
 #include "platform/key_decoder.h"
 #include "platform/key_queue.h"
@@ -23,7 +24,8 @@ public:
     static constexpr int escape_timeout_ms = 50;
     static constexpr int read_size = 256;
 
-    explicit TerminalKeyboard(int fd);
+    // With `restore`, the saved modes are kept there while raw mode is on.
+    explicit TerminalKeyboard(int fd, EmergencyRestore* restore = nullptr);
     ~TerminalKeyboard() override;
     TerminalKeyboard(const TerminalKeyboard&) = delete;
     TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
@@ -60,6 +62,7 @@ private:
     void read_waiting_bytes();
 
     int fd_;
+    EmergencyRestore* restore_;
     termios saved_{};
     bool saved_known_ = false;
     bool raw_ = false;
