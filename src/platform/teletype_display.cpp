@@ -9,6 +9,7 @@ namespace xtaldiv {
 namespace {
 
 constexpr std::uint8_t blank = 32;
+constexpr std::size_t flush_bound = 16 * 1024;
 
 }  // namespace
 
@@ -26,7 +27,7 @@ void TeletypeDisplay::before_scroll(const ScreenView& screen) {
 void TeletypeDisplay::present(const ScreenView& screen) {
     print_changes(screen);
     follow_cursor(screen);
-    flush();
+    if (buffer_.size() >= flush_bound) flush();
 }
 
 void TeletypeDisplay::close(const ScreenView& screen) {

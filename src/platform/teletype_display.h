@@ -12,7 +12,8 @@
 // new line when the head is not at its start. A pending wrap leaves the head
 // at the right edge until the text goes on.
 //
-// Each present (with the scrolls before it) is at most one write.
+// Output is collected and written before the program waits for a key, at
+// the end, and whenever it passes 16 KiB.
 #pragma once
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     DisplayFacts facts() override;
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView& screen) override;
+    void before_wait() override { flush(); }
     // Prints up to the cursor, then CR LF.
     void close(const ScreenView& screen) override;
 

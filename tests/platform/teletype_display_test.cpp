@@ -125,6 +125,18 @@ TEST(TeletypeDisplay, PrintsTheConsoleOperationsAsATeletype) {
     }
 }
 
+TEST(TeletypeDisplay, WritesBeforeTheProgramWaits) {
+    Paper paper;
+    TeletypeDisplay display(paper.fd(), 80, 25);
+    Console console(display);
+    console.initialise();
+    console.write_text("prompt ");
+    console.write_text("1");
+    EXPECT_EQ(paper.text(), "");
+    display.before_wait();
+    EXPECT_EQ(paper.text(), "prompt 1");
+}
+
 TEST(TeletypeDisplay, ReportsTheGridSizeOfTheTerminal) {
     EXPECT_EQ(TeletypeDisplay(-1, 132, 50).facts().columns, 80);
     EXPECT_EQ(TeletypeDisplay(-1, 79, 50).facts().columns, 40);
