@@ -6,7 +6,7 @@
 #  4. build-fuzz/     the libFuzzer targets (clang), each run for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # a shared machine: at most 8
 
 # What a fresh machine lacks (tests/packages.txt).
 bash tests/install_packages.sh
