@@ -40,7 +40,8 @@ class DumbTerminalTest(TmuxTestCase):
         for term in ("dumb", ""):
             with self.subTest(term=term):
                 run = self.start_dumb(term)
-                self.assertEqual(run.cursor()[:2], (len(PROMPT) + 1, 1), "prompt shown, cursor after it")
+                after_prompt = (len(PROMPT) + 1, 1)
+                self.assertTrue(run.wait_for(lambda: run.cursor()[:2] == after_prompt), "cursor after the prompt")
                 for typed in ("1", "12", "12.", "12.5"):
                     self.type_and_see(run, typed[-1], PROMPT + typed)
                 run.send_hex(b"\x7f")
@@ -50,7 +51,7 @@ class DumbTerminalTest(TmuxTestCase):
                 self.type_and_see(run, "4.19", PROMPT + "124.19")
                 run.send_hex(b"\x1b")
                 self.type_and_see(run, "", PROMPT.rstrip())
-                self.assertEqual(run.cursor()[:2], (len(PROMPT) + 1, 1))
+                self.assertTrue(run.wait_for(lambda: run.cursor()[:2] == after_prompt), "Esc erased the entry")
                 self.assertIn(b"\x08 \x08" * 6, run.output())
                 self.type_and_see(run, "0.15\r", "Error 11 at pgm-ctr: 114")
                 self.finish(run)
