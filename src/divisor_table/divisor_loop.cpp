@@ -7,6 +7,15 @@ namespace xtaldiv {
 
 namespace dt = divisor_table;
 
+DivisorRange divisor_range(Arithmetic& a, std::uint32_t crystal_mhz) {
+    const Extended crystal = Arithmetic::load_single(crystal_mhz);
+    const Extended margin = Arithmetic::load_int16(dt::divisor_margin);
+    DivisorRange range;
+    range.last = a.store_int16(a.subtract(a.divide(crystal, Arithmetic::load_single(dt::divided_high_mhz)), margin));
+    range.first = a.store_int16(a.add(a.divide(crystal, Arithmetic::load_single(dt::divided_low_mhz)), margin));
+    return range;
+}
+
 namespace {
 
 // The check point: a pending fault becomes a run-time error here.
@@ -42,10 +51,9 @@ void DivisorLoop::cycle() {
 
     // Divisor range: both conversions, then one check point.
     const Extended crystal = Arithmetic::load_single(vars_.crystal_mhz);
-    const Extended margin = Arithmetic::load_int16(dt::divisor_margin);
-    vars_.last_divisor =
-        a.store_int16(a.subtract(a.divide(crystal, Arithmetic::load_single(dt::divided_high_mhz)), margin));
-    vars_.divisor = a.store_int16(a.add(a.divide(crystal, Arithmetic::load_single(dt::divided_low_mhz)), margin));
+    const DivisorRange range = divisor_range(a, vars_.crystal_mhz);
+    vars_.last_divisor = range.last;
+    vars_.divisor = range.first;
     check_point(a, dt::positions::divisor_range);
 
     while (vars_.divisor >= vars_.last_divisor) {

@@ -19,6 +19,15 @@ struct LoopVariables {
     std::uint32_t output_mhz = 0;  // Single bits
 };
 
+// The cycle's divisors from the stored frequency (Single bits): the last,
+// then the first, each stored as a 16-bit integer; a fault is left pending
+// for the check point.
+struct DivisorRange {
+    std::int16_t first = 0;
+    std::int16_t last = 0;
+};
+DivisorRange divisor_range(Arithmetic& arithmetic, std::uint32_t crystal_mhz);
+
 class DivisorLoop {
 public:
     DivisorLoop(TableIo& io, Arithmetic& arithmetic, LoopVariables& variables)

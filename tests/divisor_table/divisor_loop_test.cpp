@@ -82,8 +82,8 @@ struct CycleCase {
     const char* name;
     Extended typed;
     Outcome outcome;            // after this one cycle (a 0 follows it for normal cycles)
-    int first_divisor;          // -99: not checked
-    int last_divisor;           // -99: not checked
+    int first_divisor;          // -99 (both): the cycle ends before they are computed
+    int last_divisor;
     std::vector<int> divisors;  // the printed lines, in order
     std::vector<int> colours;
 };
@@ -93,18 +93,18 @@ const ProgramPosition no_pos = ProgramPosition::none;
 std::vector<CycleCase> cycle_cases() {
     return {
         {"worked_10", typed_single(10.0f), {Ending::normal}, 71, 66, {71, 70, 69, 68, 67, 66}, {7, 7, 15, 15, 7, 7}},
-        {"worked_20", typed_single(20.0f), {Ending::normal}, -99, 133,
+        {"worked_20", typed_single(20.0f), {Ending::normal}, 141, 133,
          {141, 140, 139, 138, 137, 136, 135, 134, 133}, {7, 7, 15, 15, 15, 15, 15, 7, 7}},
-        {"worked_4_194304", typed_single(4.194304f), {Ending::normal}, -99, 27, {30, 29, 28, 27}, {7, 15, 7, 7}},
-        {"one_line_at_1", typed_single(1.0f), {Ending::normal}, -99, 6, {7}, {7}},
-        {"half_prints_nothing", typed_single(0.5f), {Ending::normal}, -99, 2, {}, {}},
-        {"just_above_error_range", typed_single(0.22321f), {Ending::normal}, -99, 1, {}, {}},
-        {"band_low_edge", typed_single(0.138f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
-        {"band_high_edge", typed_single(0.158f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
-        {"target_low_edge_is_grey", typed_single(0.1432f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
-        {"target_high_edge_is_grey", typed_single(0.1488f), {Ending::error, 11, positions::output_value}, -99, 0, {1}, {7}},
-        {"min_frequency_divides_by_zero", typed_single(0.01f), {Ending::error, 11, positions::output_value}, -99, -1, {}, {}},
-        {"error_range_top", typed_single(0.2232f), {Ending::error, 11, positions::output_value}, -99, 0, {}, {}},
+        {"worked_4_194304", typed_single(4.194304f), {Ending::normal}, 30, 27, {30, 29, 28, 27}, {7, 15, 7, 7}},
+        {"one_line_at_1", typed_single(1.0f), {Ending::normal}, 8, 6, {7}, {7}},
+        {"half_prints_nothing", typed_single(0.5f), {Ending::normal}, 4, 2, {}, {}},
+        {"just_above_error_range", typed_single(0.22321f), {Ending::normal}, 3, 1, {}, {}},
+        {"band_low_edge", typed_single(0.138f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
+        {"band_high_edge", typed_single(0.158f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
+        {"target_low_edge_is_grey", typed_single(0.1432f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
+        {"target_high_edge_is_grey", typed_single(0.1488f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
+        {"min_frequency_divides_by_zero", typed_single(0.01f), {Ending::error, 11, positions::output_value}, 1, -1, {}, {}},
+        {"error_range_top", typed_single(0.2232f), {Ending::error, 11, positions::output_value}, 3, 0, {}, {}},
         {"below_min_ends", typed_single(0.0099999f), {Ending::normal}, -99, -99, {}, {}},
         {"zero_ends", Extended{}, {Ending::normal}, -99, -99, {}, {}},
         {"negative_ends", typed_single(-5.0f), {Ending::normal}, -99, -99, {}, {}},
@@ -138,11 +138,14 @@ TEST_P(DivisorLoopTest, CycleCases) {
         EXPECT_EQ(colours, c.colours);
         if (c.last_divisor != -99) {
             EXPECT_EQ(vars.last_divisor, c.last_divisor);
+            // The first divisor as the loop computes it from the stored frequency.
+            Arithmetic arithmetic(GetParam());
+            const DivisorRange range = divisor_range(arithmetic, arithmetic.store_single(c.typed));
+            EXPECT_EQ(range.first, c.first_divisor);
+            EXPECT_EQ(range.last, c.last_divisor);
+            EXPECT_EQ(arithmetic.fault_number(), 0u);
         }
         // A normal cycle ends with one line end and asks again; the 0 then ends the run.
-        if (!c.divisors.empty()) {
-            EXPECT_EQ(c.divisors.front(), c.first_divisor == -99 ? c.divisors.front() : c.first_divisor);
-        }
         if (c.outcome.ending == Ending::normal && c.last_divisor != -99) {
             EXPECT_EQ(io.line_ends, 1);
             EXPECT_EQ(io.reads, 2);

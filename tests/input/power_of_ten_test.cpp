@@ -133,9 +133,15 @@ TEST_P(ScaleByPowerOfTen, FarBelowTheRangeGivesZeroWithoutFault) {
     EXPECT_EQ(arithmetic.fault_number(), 0);
 }
 
-TEST_P(ScaleByPowerOfTen, LargestPowerInRangeDoesNotFault) {
-    scale_by_power_of_ten(arithmetic, one, 4932);
+TEST_P(ScaleByPowerOfTen, LargestPowerInRangeIsCloseToItsValueWithoutFault) {
+    // Four table entries, each within half a unit, and four roundings: the
+    // result lies within a few units in the last place of 10^4932.
+    const Extended got = scale_by_power_of_ten(arithmetic, one, 4932);
+    const Extended want = nearest_extended(power_of_ten(4932));
     EXPECT_EQ(arithmetic.fault_number(), 0);
+    ASSERT_EQ(got.exp(), want.exp());
+    const std::uint64_t apart = got.sig > want.sig ? got.sig - want.sig : want.sig - got.sig;
+    EXPECT_LE(apart, 4u) << to_hex(got) << " " << to_hex(want);
 }
 
 struct OverflowCase {
