@@ -3,7 +3,8 @@
 terminal emulator (tmux) show the same characters and colours, cell for cell,
 as the console's own grid: random scripts of writes (every byte value),
 colours, line ends, column moves, step backs, clears and scrolls, on an 80 x 25
-terminal, a 60-column one (a 40-column grid) and a 30-column one (clipped)."""
+terminal, a 60-column one (a 40-column grid) and a 30-column one (clipped),
+each under a terminal type with bce and one without."""
 import os
 import random
 import sys
@@ -16,6 +17,7 @@ from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
 from tmux_harness import TmuxRun  # noqa: E402
 
 TOOL = None
+BCE = ("xterm-256color",)  # terminal types whose terminfo entry has bce
 LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour number -> terminal colour index
 
@@ -62,13 +64,13 @@ def random_script(rng, length):
 
 
 class ConsoleReplayTest(unittest.TestCase):
-    def replay(self, script, columns, rows=25):
+    def replay(self, script, columns, rows=25, term="screen-256color"):
         folder = tempfile.mkdtemp(prefix="xtaldiv-replay-")
         path = os.path.join(folder, "script")
         grid_path = os.path.join(folder, "grid")
         with open(path, "w") as f:
             f.write("\n".join(script) + "\n")
-        run = TmuxRun(TOOL, columns, rows, args=f"{path} {grid_path}")
+        run = TmuxRun(TOOL, columns, rows, env={"TERM": term}, args=f"{path} {grid_path}")
         self.addCleanup(run.close)
         self.assertTrue(run.wait_for(lambda: os.path.exists(grid_path), 20), "no grid written")
         time.sleep(0.3)
@@ -82,19 +84,30 @@ class ConsoleReplayTest(unittest.TestCase):
         for r, row in enumerate(grid):
             for c in range(min(width, columns)):
                 code, attr = row[c]
-                cell = screen[r][c]
                 where = f"row {r + 1} column {c + 1}"
+                if term in BCE and c >= len(screen[r]):
+                    # Cells a line feed erased in the background colour are
+                    # left out of tmux's capture, background and all (the
+                    # unit tests' terminal model checks that background).
+                    self.assertEqual(code, 32, where)
+                    continue
+                cell = screen[r][c]
                 self.assertEqual(cell.char, glyph(code) if code else " ", where)
-                self.assertEqual(cell.fg, terminal_colour(attr & 15), where)
                 self.assertEqual(cell.bg, terminal_colour((attr >> 4) & 7), where)
+                if term in BCE and code == 32 and cell.fg is None:
+                    continue  # a blank erased in its background by a line feed: no foreground to show
+                self.assertEqual(cell.fg, terminal_colour(attr & 15), where)
                 self.assertEqual(cell.blink, bool(attr & 0x80), where)
 
     def test_random_scripts(self):
-        rng = random.Random(437)
-        for columns in (80, 60, 30):
-            for n in range(3):
-                with self.subTest(columns=columns, script=n):
-                    self.replay(random_script(rng, 150), columns)
+        # A terminal type whose entry has bce (rows scrolled in are left to
+        # the line feed) and one without (their blanks are written).
+        for term in ("xterm-256color", "screen-256color"):
+            rng = random.Random(437)
+            for columns in (80, 60, 30):
+                for n in range(3):
+                    with self.subTest(term=term, columns=columns, script=n):
+                        self.replay(random_script(rng, 150), columns, term=term)
 
     def test_every_byte_and_colour(self):
         script = ["clear -1"]

@@ -233,8 +233,8 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
              c.step_back();
              c.write_text("Xb");
          },
-         // back one by CR and the "a" again; the unchanged "b" written again
-         "ab\ra\rXb"},
+         // back one column by BS, twice; the unchanged "b" written again
+         "ab\b\bXb"},
         {"a short gap of unchanged cells is written again",
          [](Console& c) { c.write_text("a   b"); }, "a   b"},
         {"a gap as long as a cursor move is skipped",

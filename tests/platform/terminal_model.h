@@ -51,6 +51,9 @@ public:
             } else if (b == '\r') {
                 column_ = 1;
                 ++i;
+            } else if (b == '\b') {
+                if (column_ > 1) --column_;
+                ++i;
             } else {
                 ASSERT_GE(b, 0x20) << "unexpected control byte " << int(b);
                 const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;

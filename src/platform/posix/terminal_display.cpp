@@ -2,6 +2,7 @@
 //   ESC [ row ; col H        CUP: cursor to a cell (ESC [ row H: column 1)
 //   ESC [ col G              CHA: cursor to a column of its row
 //   ESC [ n C                CUF: cursor n columns right (ESC [ C: one)
+//   BS                       cursor one column left
 //   CR, CR LF                cursor to column 1 of its row / of the next row
 //   LF                       on the bottom row: scroll up one line
 //   ESC [ ... m              SGR, see sgr_encoder.h; ESC [ 0 m at the end
@@ -125,10 +126,14 @@ bool TerminalDisplay::gap_text(const ScreenView& screen, int from, int to, int r
 }
 
 // Appends the shortest way from column `from` to column `to` of the row the
-// cursor is on; writing the cells between again is taken only when shorter
+// cursor is on (BS for one column left); writing the cells between again is taken only when shorter
 // than a move. Returns the first column so written, 0 for none.
 int TerminalDisplay::horizontal(const ScreenView& screen, int from, int to, int row, std::string& out) const {
     if (to == from) return 0;
+    if (to == from - 1) {
+        out += '\b';
+        return 0;
+    }
     const std::size_t start = out.size();
     out += "\x1b[";
     if (to < from) {
@@ -194,8 +199,10 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
 
 void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row) {
     const Cell& cell = screen.at(column, row);
-    Shown& drawn = shown(column, row);
+    const Shown& drawn = shown(column, row);
     if (drawn.known && drawn.cell == cell) return;
+    // A blank over an erased cell looks the same whatever its foreground.
+    if (drawn.erased && cell.code == 32 && (sgr_.look(cell.attr) & 0x70) == (sgr_.look(drawn.cell.attr) & 0x70)) return;
     go_to(screen, column, row);
     sgr_.set(cell.attr, buffer_);
     buffer_ += cp437_to_utf8(cell.code);
@@ -260,7 +267,7 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     }
     buffer_ += '\n';
     shown_top_ = (shown_top_ + 1) % shown_height_;
-    const Shown scrolled_in = erased_in_colour ? Shown{screen.blank, true} : Shown{};
+    const Shown scrolled_in = erased_in_colour ? Shown{screen.blank, true, true} : Shown{};
     for (int column = 1; column <= screen.width; ++column) shown(column, bottom) = scrolled_in;
     if (bottom < screen.height) {
         // The grid's next row moves into the terminal's bottom row, and the

@@ -3,7 +3,7 @@
 // screen. Only cells of the rows the console marks as changed that differ
 // from what the terminal shows are sent; the SGR state is tracked across
 // writes (sgr_encoder.h) and the cursor motion is the cheapest of none, CR,
-// LF, CHA/CUF, CUP and writing the cells in between again. A scroll is a
+// LF, BS, CHA/CUF, CUP and writing the cells in between again. A scroll is a
 // line feed on the bottom row, so scrolled rows enter the terminal's
 // scrollback; where the terminal erases with the background in force (bce)
 // the line feed is sent in the new row's background and that row counts as
@@ -103,6 +103,8 @@ private:
     struct Shown {
         Cell cell;
         bool known = false;
+        // Blanked by a line feed in cell's background (bce): no foreground.
+        bool erased = false;
     };
 
     void begin(const ScreenView& screen);
