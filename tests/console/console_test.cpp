@@ -262,6 +262,30 @@ TEST(ConsoleScroll, TopRowIsHandedToTheDisplayBeforeItIsLost) {
     EXPECT_EQ(s.row_start(3, 3), "   ");
 }
 
+TEST(ConsoleScroll, ManyScrollsKeepTheGridAndTheViewInStep) {
+    // More scrolls than the console keeps spare rows for, on both widths:
+    // the grid, the view and the rows handed over stay the lines written.
+    for (const int columns : {40, 80}) {
+        Screen s(facts(columns, 25));
+        const int lines = 1000;
+        for (int i = 1; i <= lines; ++i) {
+            s.console.write_text(std::to_string(i));
+            s.console.new_line();
+        }
+        const auto& scrolled = s.display.scrolled_rows();
+        ASSERT_EQ(scrolled.size(), static_cast<std::size_t>(lines - 24)) << columns;
+        EXPECT_EQ(scrolled.back()[0].code, '9') << columns;  // line 976
+        const ScreenView view = s.console.view();
+        ASSERT_EQ(view.cells.size(), static_cast<std::size_t>(columns * 25));
+        for (int row = 1; row <= 24; ++row) {
+            const std::string expected = std::to_string(lines - 24 + row);
+            EXPECT_EQ(s.row_start(row, expected.size()), expected) << columns << " row " << row;
+            EXPECT_EQ(view.at(1, row), s.console.cell(1, row));
+        }
+        EXPECT_EQ(s.row_text(25), std::string(static_cast<std::size_t>(columns), ' '));
+    }
+}
+
 // --- Moving to a column -----------------------------------------------------
 
 struct MoveCase {

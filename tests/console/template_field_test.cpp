@@ -173,5 +173,45 @@ TEST(LiteralAfterField, EveryRule) {
     }
 }
 
+struct TemplateCase {
+    const char* text_template;
+    // Per item: where it starts, whether it has a field, its literal texts,
+    // the index of the next item.
+    struct Item {
+        std::size_t from;
+        bool field;
+        const char* before;
+        const char* after;
+        std::size_t next;
+    };
+    std::vector<Item> items;
+};
+
+TEST(ReadTemplate, ItemsAsAStatementMeetsThem) {
+    const std::vector<TemplateCase> cases = {
+        {"", {{0, false, "", "", 0}}},
+        {"no field", {{0, false, "no field", "", 0}}},
+        {"A ## B ## C", {{0, true, "A ", " B ", 1}, {7, true, "", " C", 0}}},
+        {"\xF6 #### \xF6 2    =    ##.##### kHz", {{0, true, "\xF6 ", " \xF6 2    =    ", 1},
+                                                    {19, true, "", " kHz", 0}}},
+        {"##**", {{0, true, "", "", 1}, {2, false, "", "", 0}}},
+        // A field of no characters leaves the position: the same item again.
+        {"A!", {{0, true, "A", "", 1}, {1, true, "", "", 1}}},
+        {"x#!", {{0, true, "x", "", 1}, {2, true, "", "", 1}}},
+    };
+    for (const TemplateCase& c : cases) {
+        const std::vector<TemplateItem> items = read_template(c.text_template);
+        ASSERT_EQ(items.size(), c.items.size()) << c.text_template;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& want = c.items[i];
+            EXPECT_EQ(items[i].from, want.from) << c.text_template << " item " << i;
+            EXPECT_EQ(items[i].field.has_value(), want.field) << c.text_template << " item " << i;
+            EXPECT_EQ(items[i].before, want.before) << c.text_template << " item " << i;
+            EXPECT_EQ(items[i].after, want.after) << c.text_template << " item " << i;
+            EXPECT_EQ(items[i].next, want.next) << c.text_template << " item " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace xtaldiv

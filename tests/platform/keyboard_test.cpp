@@ -143,6 +143,32 @@ TEST(StreamKeyboard, DiscardDropsWhatWasRead) {
     EXPECT_TRUE(keyboard.input_ended());
 }
 
+TEST(StreamKeyboard, TheFlushHookRunsOnlyBeforeAWaitThatBlocks) {
+    Pipe p;
+    StreamKeyboard keyboard(p.reader());
+    int flushes = 0;
+    // The hook stands for the transcript's write; the "reply" it provokes
+    // is the input that ends the wait.
+    keyboard.set_flush_before_wait([&] {
+        ++flushes;
+        p.write_all("1\n");
+    });
+    std::atomic<bool> wake{false};
+    ASSERT_FALSE(keyboard.key_waiting());
+    keyboard.wait(wake);
+    EXPECT_EQ(flushes, 1);
+    ASSERT_TRUE(keyboard.key_waiting());
+    keyboard.wait(wake);  // a key is waiting: no block, no flush
+    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(keyboard.take_key(), k1);
+    p.close_writer();
+    ASSERT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.take_key(), enter);
+    EXPECT_FALSE(keyboard.key_waiting());
+    keyboard.wait(wake);  // the input has ended: nothing to wait for
+    EXPECT_EQ(flushes, 1);
+}
+
 TEST(StreamKeyboard, Utf8IsItsCp437Code) {
     EXPECT_EQ(keys_of_pipe("\xc3\xb7\xe2\x82\xac"), (std::vector<KeyCode>{246, 0}));
 }

@@ -73,6 +73,26 @@ TEST(TranscriptDisplay, ScrolledRowsAreWrittenBeforeTheProgramWaits) {
     EXPECT_EQ(file.contents(), expected);
 }
 
+TEST(TranscriptDisplay, LongOutputGoesOutInWholeLinesOnceTheBoundIsPassed) {
+    MemFile file;
+    TranscriptDisplay display(file.fd());
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    const std::string row(79, 'w');  // 80 bytes a line with its line end
+    const std::size_t lines_to_bound = TranscriptDisplay::flush_bound / 80 + 1;
+    for (std::size_t i = 0; i < lines_to_bound + 24 - 1; ++i) {
+        console.write_text(row);
+        console.new_line();
+    }
+    EXPECT_EQ(file.contents(), "");  // one line short of the bound
+    console.write_text(row);
+    console.new_line();
+    EXPECT_EQ(file.contents().size(), lines_to_bound * 80);
+    console.close();
+    EXPECT_EQ(file.contents().size(), (lines_to_bound + 25) * 80 - 79);  // the empty cursor row: "\n"
+}
+
 TEST(TranscriptDisplay, TrailingBlanksGoCodeTwoFiftyFiveStaysBlankRowsAreEmptyLines) {
     MemFile file;
     TranscriptDisplay display(file.fd());
