@@ -1,97 +1,140 @@
-// Escape hatch to the x87 unit. Each operation clears the x87 status flags, runs
-// one x87 instruction on volatile operands (so that nothing is folded or
-// reordered), and reads the flags back. The hardware runs with every
-// exception masked; the flags say which fault the program takes as unmasked.
+// Escape hatch to the x87 unit. Each operation is one asm statement: load
+// the operands from their 80-bit memory images, run the one x87 instruction,
+// store the result and read the status word. The compiler sees no
+// floating-point value, so nothing is folded, reordered or kept in another
+// precision. The hardware runs with every exception masked; the flags say
+// which fault the program takes as unmasked.
+//
+// The fault flags (invalid, zero divide, overflow) are clear before every
+// operation: reset clears them, and an operation that raised one clears
+// them after reading it. So no operation pays for clearing the flags
+// (FNCLEX costs more than the arithmetic) unless it faulted. The other flags
+// (precision, underflow, denormal) mean nothing here and may stay set.
 #include "divisor_table/real/x87_arithmetic.h"
 
 #if defined(XTALDIV_HAVE_X87)
-#include <cstring>
+#include <emmintrin.h>
 
 namespace xtaldiv::x87 {
 namespace {
 
-long double to_native(Extended v) {
-    long double x = 0.0L;
-    std::memcpy(&x, &v.sig, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &v.sign_exp, 2);
-    return x;
+// The 80-bit memory image FLD m80 reads and FSTP m80 writes: significand,
+// then sign and exponent. Filled with one 16-byte store, so that the 10-byte
+// load that follows is served from that store.
+struct alignas(16) Native {
+    std::uint64_t sig;
+    std::uint16_t sign_exp;
+    std::uint16_t padding[3];
+};
+
+Native native(Extended v) {
+    Native n;
+    _mm_store_si128(reinterpret_cast<__m128i*>(&n),
+                    _mm_set_epi64x(static_cast<long long>(v.sign_exp), static_cast<long long>(v.sig)));
+    return n;
 }
 
-Extended from_native(long double x) {
-    Extended v;
-    std::memcpy(&v.sig, &x, 8);
-    std::memcpy(&v.sign_exp, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-    return v;
-}
+Extended extended(const Native& n) { return Extended{n.sign_exp, n.sig}; }
 
 // The x87 status word's exception bits: invalid (0), zero divide (2), overflow (3).
 constexpr std::uint16_t status_invalid = 1u << 0;
 constexpr std::uint16_t status_zero_divide = 1u << 2;
 constexpr std::uint16_t status_overflow = 1u << 3;
 
-// FNCLEX / FNSTSW act on the x87 unit alone, which is all these operations
-// use; the "memory" clobbers keep them ordered with the volatile operands.
-void clear_flags() { __asm__ volatile("fnclex" : : : "memory"); }
-
-void read_flags(ExceptionFlags& flags) {
-    std::uint16_t status;
-    __asm__ volatile("fnstsw %0" : "=am"(status) : : "memory");
+void take_flags(std::uint16_t status, ExceptionFlags& flags) {
+    if ((status & (status_invalid | status_zero_divide | status_overflow)) == 0) return;
     flags.invalid |= (status & status_invalid) != 0;
     flags.divide_by_zero |= (status & status_zero_divide) != 0;
     flags.overflow |= (status & status_overflow) != 0;
+    __asm__ volatile("fnclex");
 }
 
-template <typename Op>
-Extended binary(Extended a, Extended b, ExceptionFlags& flags, Op op) {
-    volatile long double x = to_native(a);
-    volatile long double y = to_native(b);
-    clear_flags();
-    volatile long double r = op(x, y);
-    read_flags(flags);
-    return from_native(r);
-}
+// a OP b for an instruction "OP %st(1), %st": st(0) = a, st(1) = b, the
+// result in st(0) (the form whose operand order is the same in every
+// assembler syntax), then both registers popped.
+#define XTALDIV_X87_BINARY(instruction)                                                          \
+    __asm__ volatile("fldt %[y]\n\t"                                                             \
+                     "fldt %[x]\n\t" instruction " %%st(1), %%st\n\t"                            \
+                     "fstpt %[r]\n\t"                                                            \
+                     "fstp %%st(0)\n\t"                                                          \
+                     "fnstsw %[s]"                                                               \
+                     : [r] "=m"(r), [s] "=a"(status)                                             \
+                     : [x] "m"(x), [y] "m"(y)                                                    \
+                     : "st", "st(1)")
 
 }  // namespace
 
 Extended add(Extended a, Extended b, ExceptionFlags& flags) {
-    return binary(a, b, flags, [](long double x, long double y) { return x + y; });
-}
-Extended subtract(Extended a, Extended b, ExceptionFlags& flags) {
-    return binary(a, b, flags, [](long double x, long double y) { return x - y; });
-}
-Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
-    return binary(a, b, flags, [](long double x, long double y) { return x * y; });
-}
-Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
-    return binary(a, b, flags, [](long double x, long double y) { return x / y; });
+    const Native x = native(a), y = native(b);
+    Native r;
+    std::uint16_t status;
+    XTALDIV_X87_BINARY("fadd");
+    take_flags(status, flags);
+    return extended(r);
 }
 
+Extended subtract(Extended a, Extended b, ExceptionFlags& flags) {
+    const Native x = native(a), y = native(b);
+    Native r;
+    std::uint16_t status;
+    XTALDIV_X87_BINARY("fsub");
+    take_flags(status, flags);
+    return extended(r);
+}
+
+Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
+    const Native x = native(a), y = native(b);
+    Native r;
+    std::uint16_t status;
+    XTALDIV_X87_BINARY("fmul");
+    take_flags(status, flags);
+    return extended(r);
+}
+
+Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
+    const Native x = native(a), y = native(b);
+    Native r;
+    std::uint16_t status;
+    XTALDIV_X87_BINARY("fdiv");
+    take_flags(status, flags);
+    return extended(r);
+}
+
+#undef XTALDIV_X87_BINARY
+
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
-    long double x = to_native(a);
-    clear_flags();
-    long double r;
-    __asm__ volatile("frndint" : "=t"(r) : "0"(x));
-    read_flags(flags);
-    return from_native(r);
+    const Native x = native(a);
+    Native r;
+    std::uint16_t status;
+    __asm__ volatile("fldt %[x]\n\tfrndint\n\tfstpt %[r]\n\tfnstsw %[s]"
+                     : [r] "=m"(r), [s] "=a"(status)
+                     : [x] "m"(x)
+                     : "st");
+    take_flags(status, flags);
+    return extended(r);
 }
 
 std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
-    volatile long double x = to_native(a);
-    clear_flags();
-    volatile float f = static_cast<float>(x);
-    read_flags(flags);
-    const float stored = f;
+    const Native x = native(a);
     std::uint32_t bits;
-    std::memcpy(&bits, &stored, 4);
+    std::uint16_t status;
+    __asm__ volatile("fldt %[x]\n\tfstps %[r]\n\tfnstsw %[s]"
+                     : [r] "=m"(bits), [s] "=a"(status)
+                     : [x] "m"(x)
+                     : "st");
+    take_flags(status, flags);
     return bits;
 }
 
 std::int16_t store_int16(Extended a, ExceptionFlags& flags) {
-    long double x = to_native(a);
-    clear_flags();
+    const Native x = native(a);
     std::int16_t r;
-    __asm__ volatile("fistps %0" : "=m"(r) : "t"(x) : "st");
-    read_flags(flags);
+    std::uint16_t status;
+    __asm__ volatile("fldt %[x]\n\tfistps %[r]\n\tfnstsw %[s]"
+                     : [r] "=m"(r), [s] "=a"(status)
+                     : [x] "m"(x)
+                     : "st");
+    take_flags(status, flags);
     return r;
 }
 
@@ -99,7 +142,7 @@ void reset() {
     // The status flags cleared and the control word set: every exception
     // masked in the hardware, 64-bit precision, round to nearest. That is
     // all of the x87 state these operations depend on (the register stack
-    // is empty between statements), so the rest of the environment stays.
+    // is empty between them), so the rest of the environment stays.
     const std::uint16_t control = 0x037F;
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory");
 }

@@ -1,6 +1,7 @@
-// The same operations as soft_extended.h, carried out by the x87 unit through
-// long double. Only usable where coprocessor_present() is true; the flags are
-// read from the x87 status word.
+// The same operations as soft_extended.h, carried out by the x87 unit, one
+// instruction each. Only usable where coprocessor_present() is true. The
+// flags are read from the x87 status word, whose fault flags reset() and
+// every operation leave clear; nothing else in the program uses the x87.
 #pragma once
 #include <cstdint>
 
