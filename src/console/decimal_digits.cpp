@@ -1,5 +1,6 @@
 #include "console/decimal_digits.h"
 
+#include <array>
 #include <cstdint>
 
 #include "input/power_of_ten.h"
@@ -9,13 +10,31 @@ namespace {
 
 constexpr std::uint64_t ten_to_18 = 1000000000000000000ULL;
 
+// "00" to "99".
+constexpr std::array<std::array<char, 2>, 100> digit_pairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (int i = 0; i < 100; ++i) pairs[static_cast<std::size_t>(i)] = {char('0' + i / 10), char('0' + i % 10)};
+    return pairs;
+}();
+
+// The nine decimal digits of n < 10^9 into digits[0..8].
+void nine_digits(std::uint32_t n, char* digits) {
+    digits[8] = static_cast<char>('0' + n % 10);
+    n /= 10;
+    for (int i = 6; i >= 0; i -= 2) {
+        const auto& pair = digit_pairs[n % 100];
+        digits[i] = pair[0];
+        digits[i + 1] = pair[1];
+        n /= 100;
+    }
+}
+
 DecimalDigits from_integer(std::uint64_t s, int exponent, bool negative) {
     DecimalDigits result;
     s %= ten_to_18;  // s is below 10^18 for every finite value; keeps 18 digits regardless
-    for (int i = converted_digits - 1; i >= 0; --i) {
-        result.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + s % 10);
-        s /= 10;
-    }
+    constexpr std::uint64_t ten_to_9 = 1000000000;
+    nine_digits(static_cast<std::uint32_t>(s / ten_to_9), result.digits.data());
+    nine_digits(static_cast<std::uint32_t>(s % ten_to_9), result.digits.data() + 9);
     result.exponent = exponent;
     result.negative = negative;
     return result;

@@ -32,9 +32,15 @@ Extended scale_by_power_of_ten(Arithmetic& arithmetic, Extended x, int k) {
     if (k == 0) return x;
     const int magnitude = std::abs(k);
     Extended p = Arithmetic::load_uint64(PowerOfTenTable::exact[static_cast<std::size_t>(magnitude % 8)]);
+    bool p_is_one = magnitude % 8 == 0;
     const int steps = magnitude / 8;
     for (int j = 0; j < 10; ++j) {
-        if (steps & (1 << j)) p = arithmetic.multiply(p, PowerOfTenTable::large[static_cast<std::size_t>(j)]);
+        if (!(steps & (1 << j))) continue;
+        const Extended& factor = PowerOfTenTable::large[static_cast<std::size_t>(j)];
+        // 1 times a normal value is that value, exactly and without a flag:
+        // the product is taken as it is.
+        p = p_is_one ? factor : arithmetic.multiply(p, factor);
+        p_is_one = false;
     }
     return k > 0 ? arithmetic.multiply(x, p) : arithmetic.divide(x, p);
 }

@@ -1,5 +1,6 @@
 #include "platform/transcript_display.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -20,15 +21,26 @@ void append_transcript_line(const ScreenView& screen, int row, std::string& out)
     // Built in place, then appended in one step.
     std::array<char, longest_line> line;
     std::size_t size = 0;
-    for (int column = 0; column < end; ++column) {
-        const std::uint8_t code = cells[column].code;
-        if (code >= 0x20 && code < 0x7F) {
-            line[size++] = static_cast<char>(code);  // ASCII stands for itself
-        } else {
-            const std::string_view glyph = cp437_to_utf8(code);
-            glyph.copy(line.data() + size, glyph.size());
-            size += glyph.size();
+    // Eight cells at a time: where all are printable ASCII, which stands for
+    // itself, they are copied as they are; else one by one.
+    for (int column = 0; column < end;) {
+        const int n = std::min(8, end - column);
+        bool ascii = true;
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t code = cells[column + i].code;
+            ascii &= code >= 0x20 && code < 0x7F;
+            line[size + static_cast<std::size_t>(i)] = static_cast<char>(code);
         }
+        if (ascii) {
+            size += static_cast<std::size_t>(n);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const std::string_view glyph = cp437_to_utf8(cells[column + i].code);
+                glyph.copy(line.data() + size, glyph.size());
+                size += glyph.size();
+            }
+        }
+        column += n;
     }
     line[size++] = '\n';
     out.append(line.data(), size);
