@@ -48,13 +48,8 @@ constexpr std::array<char32_t, 256> glyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-struct Utf8 {
-    char bytes[4] = {};
-    std::uint8_t size = 0;
-};
-
-constexpr Utf8 encode(char32_t c) {
-    Utf8 u;
+constexpr Utf8Glyph encode(char32_t c) {
+    Utf8Glyph u{};
     if (c < 0x80) {
         u.bytes[0] = static_cast<char>(c);
         u.size = 1;
@@ -71,11 +66,6 @@ constexpr Utf8 encode(char32_t c) {
     return u;
 }
 
-constexpr std::array<Utf8, 256> utf8_glyphs = [] {
-    std::array<Utf8, 256> table{};
-    for (std::size_t i = 0; i < 256; ++i) table[i] = encode(glyphs[i]);
-    return table;
-}();
 
 // (character, code) sorted by character; code 0 left out so that the blank
 // maps back to 32.
@@ -88,10 +78,16 @@ constexpr std::array<std::pair<char32_t, std::uint8_t>, 255> by_character = [] {
 
 }  // namespace
 
+constinit const std::array<Utf8Glyph, 256> cp437_utf8_glyphs = [] {
+    std::array<Utf8Glyph, 256> table{};
+    for (std::size_t i = 0; i < 256; ++i) table[i] = encode(glyphs[i]);
+    return table;
+}();
+
 char32_t cp437_to_unicode(std::uint8_t code) { return glyphs[code]; }
 
 std::string_view cp437_to_utf8(std::uint8_t code) {
-    const Utf8& u = utf8_glyphs[code];
+    const Utf8Glyph& u = cp437_utf8_glyphs[code];
     return {u.bytes, u.size};
 }
 

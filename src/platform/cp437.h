@@ -3,10 +3,19 @@
 // is shown as a blank (U+0020) and code 255 as a no-break space (U+00A0).
 // Characters travel as UTF-8 both ways: cp437_to_utf8 out, Utf8Reader in.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace xtaldiv {
+
+// A glyph's UTF-8 bytes (1 to 3; the rest of the four are 0) and their count.
+struct Utf8Glyph {
+    char bytes[4];
+    std::uint8_t size;
+};
+// Every code's glyph as UTF-8, for callers that copy all four bytes at once.
+extern const std::array<Utf8Glyph, 256> cp437_utf8_glyphs;
 
 // The character shown for a CP437 code.
 char32_t cp437_to_unicode(std::uint8_t code);

@@ -6,21 +6,26 @@
 // 80 x 25.
 //
 // The lines are collected and written when the program is about to wait for
-// input (before_wait), at the end, and when more than flush_bound bytes are
+// input (before_wait), at the end, and when flush_bound bytes or more are
 // held: a long table goes out in few large writes.
 #pragma once
 #include <atomic>
 #include <cstddef>
-#include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/fd_writer.h"
 
 namespace xtaldiv {
 
-// Appends one row of a screen as a transcript line to `out`: UTF-8, trailing
-// blanks removed, '\n' appended.
-void append_transcript_line(const ScreenView& screen, int row, std::string& out);
+// Room one transcript line may need: 80 cells of three UTF-8 bytes, the
+// line end, and one byte that may be overwritten.
+inline constexpr std::size_t transcript_line_room = 80 * 3 + 2;
+
+// Writes one row of a screen (at most 80 columns) as a transcript line at
+// `out`, which has transcript_line_room bytes: UTF-8, trailing blanks
+// removed, '\n' appended. Returns the line's length.
+std::size_t write_transcript_line(const ScreenView& screen, int row, char* out);
 
 // When the reader of the transcript goes away, `reader_gone`, if given, is
 // set (once): the program passes its break request, so that it ends as on
@@ -29,7 +34,8 @@ class TranscriptDisplay final : public Display {
 public:
     static constexpr std::size_t flush_bound = 64 * 1024;
 
-    explicit TranscriptDisplay(int fd, std::atomic<bool>* reader_gone = nullptr);
+    explicit TranscriptDisplay(int fd, std::atomic<bool>* reader_gone = nullptr)
+        : out_(fd), reader_gone_(reader_gone), pending_(flush_bound + transcript_line_room) {}
 
     DisplayFacts facts() override { return DisplayFacts{80, 0, 1, 1}; }
     void before_scroll(const ScreenView& screen) override;
@@ -38,12 +44,14 @@ public:
     void close(const ScreenView& screen) override;
 
 private:
+    void add_line(const ScreenView& screen, int row);
     void flush();
 
     FdWriter out_;
     std::atomic<bool>* reader_gone_;
     bool reader_gone_told_ = false;
-    std::string pending_;  // lines not written yet; its storage is kept
+    std::vector<char> pending_;  // lines not written yet: the first used_ bytes
+    std::size_t used_ = 0;
 };
 
 }  // namespace xtaldiv
