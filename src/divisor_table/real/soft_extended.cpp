@@ -9,6 +9,21 @@
 namespace xtaldiv::soft {
 namespace {
 
+// n / d and n % d for a quotient below 2^64 (the high half of n below d):
+// one 128-by-64-bit integer division where the machine has one.
+std::uint64_t divide_below(u128 n, std::uint64_t d, std::uint64_t& remainder) {
+#if defined(__x86_64__)
+    std::uint64_t quotient;
+    __asm__("divq %[d]"
+            : "=a"(quotient), "=d"(remainder)
+            : [d] "rm"(d), "a"(static_cast<std::uint64_t>(n)), "d"(static_cast<std::uint64_t>(n >> 64)));
+    return quotient;
+#else
+    remainder = static_cast<std::uint64_t>(n % d);
+    return static_cast<std::uint64_t>(n / d);
+#endif
+}
+
 Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
     Unpacked ua = unpack(a);
     Unpacked ub = unpack(b);
@@ -84,11 +99,10 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
     // remainder; what is left over only says "inexact".
     const int shift = ua.sig >= ub.sig ? 63 : 64;
     const u128 numerator = static_cast<u128>(ua.sig) << shift;
-    const auto high = static_cast<std::uint64_t>(numerator / ub.sig);
-    const auto remainder = static_cast<std::uint64_t>(numerator % ub.sig);
-    const u128 low_numerator = static_cast<u128>(remainder) << 64;
-    auto low = static_cast<std::uint64_t>(low_numerator / ub.sig);
-    if (low_numerator % ub.sig != 0) low |= 1;
+    std::uint64_t remainder;
+    const std::uint64_t high = divide_below(numerator, ub.sig, remainder);
+    std::uint64_t low = divide_below(static_cast<u128>(remainder) << 64, ub.sig, remainder);
+    if (remainder != 0) low |= 1;
     const u128 quotient = (static_cast<u128>(high) << 64) | low;
     return round_pack(sign, ua.exp - ub.exp + Extended::bias + 63 - shift, quotient, flags);
 }
