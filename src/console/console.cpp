@@ -114,8 +114,8 @@ void Console::scroll_up() {
     display_.before_scroll(view());
     // Every change has been shown, so the marks move with the rows.
     shown_to_display();
-    const auto grid_cells = static_cast<std::ptrdiff_t>(width_ * height_);
-    if (static_cast<std::size_t>((top_ + height_ + 1) * width_) <= cells_.size()) {
+    const auto grid_cells = static_cast<std::ptrdiff_t>(width_) * height_;
+    if (static_cast<std::size_t>(top_ + height_ + 1) * static_cast<std::size_t>(width_) <= cells_.size()) {
         ++top_;
     } else {
         std::copy(grid() + width_, grid() + grid_cells, cells_.data());

@@ -52,7 +52,8 @@ struct ScreenView {
     // device shows as it is.
     bool cells_in_use = true;
     const Cell& at(int column, int row) const {
-        return cells[static_cast<std::size_t>((row - 1) * width + (column - 1))];
+        const auto row_start = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width);
+        return cells[row_start + static_cast<std::size_t>(column - 1)];
     }
     ChangedColumns changed(int row) const {
         return changes.empty() ? ChangedColumns{1, width} : changes[static_cast<std::size_t>(row - 1)];

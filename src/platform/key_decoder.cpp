@@ -131,9 +131,7 @@ void KeyDecoder::csi_byte(std::uint8_t byte, DecodedKeys& out) {
         return;
     }
     ++length_;
-    if (byte <= 0x2F) {
-        unusual_ = true;  // intermediate bytes: no key of ours has them
-    } else if (byte >= '0' && byte <= '9') {
+    if (byte >= '0' && byte <= '9') {
         if (param_count_ == 0) param_count_ = 1;
         if (param_count_ <= param_slots) {
             int& p = params_[static_cast<std::size_t>(param_count_ - 1)];
@@ -145,7 +143,7 @@ void KeyDecoder::csi_byte(std::uint8_t byte, DecodedKeys& out) {
         ++param_count_;
         if (param_count_ > param_slots) unusual_ = true;
     } else {
-        unusual_ = true;  // sub-parameters and private markers
+        unusual_ = true;  // intermediates, sub-parameters, private markers: no key of ours has them
     }
     if (length_ >= sequence_limit) {
         out.add(0);

@@ -21,7 +21,8 @@ struct ScreenShot {
 
     static ScreenShot of(const ScreenView& view);
     const Cell& at(int column, int row) const {
-        return cells[static_cast<std::size_t>((row - 1) * width + (column - 1))];
+        const auto row_start = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width);
+        return cells[row_start + static_cast<std::size_t>(column - 1)];
     }
     // The characters of one row, 1-based, as bytes.
     std::string row_text(int row) const;

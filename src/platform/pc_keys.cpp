@@ -60,8 +60,8 @@ constexpr std::array<std::uint8_t, 128> scan_codes = [] {
     const auto row = [&codes](std::string_view keys, std::string_view shifted, unsigned first) {
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const auto code = static_cast<std::uint8_t>(first + i);
-            codes[static_cast<std::size_t>(keys[i])] = code;
-            codes[static_cast<std::size_t>(shifted[i])] = code;
+            codes[static_cast<unsigned char>(keys[i])] = code;
+            codes[static_cast<unsigned char>(shifted[i])] = code;
         }
     };
     row("1234567890-=", "!@#$%^&*()_+", 0x02);

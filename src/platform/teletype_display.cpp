@@ -9,7 +9,7 @@ namespace xtaldiv {
 namespace {
 
 constexpr std::uint8_t blank = 32;
-constexpr std::size_t flush_bound = 16 * 1024;
+constexpr std::size_t flush_bound = std::size_t{16} * 1024;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void TeletypeDisplay::close(const ScreenView& screen) {
 }
 
 void TeletypeDisplay::print_changes(const ScreenView& screen) {
-    const auto size = static_cast<std::size_t>(screen.width * screen.height);
+    const auto size = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
     if (printed_.size() != size) printed_.assign(size, blank);
     bool changed = false;
     bool all_blank = true;

@@ -32,7 +32,7 @@ std::size_t write_transcript_line(const ScreenView& screen, int row, char* out);
 // the break key instead of running on with nowhere to write.
 class TranscriptDisplay final : public Display {
 public:
-    static constexpr std::size_t flush_bound = 64 * 1024;
+    static constexpr std::size_t flush_bound = std::size_t{64} * 1024;
 
     explicit TranscriptDisplay(int fd, std::atomic<bool>* reader_gone = nullptr)
         : out_(fd), reader_gone_(reader_gone), pending_(flush_bound + transcript_line_room) {}

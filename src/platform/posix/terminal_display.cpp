@@ -95,7 +95,7 @@ void TerminalDisplay::begin(const ScreenView& screen) {
         if (restore_ != nullptr) restore_->keep_reset(fd_, leave_terminal);
     }
     if (shown_width_ != screen.width || shown_height_ != screen.height) {
-        shown_.assign(static_cast<std::size_t>(screen.width * screen.height), Shown{});
+        shown_.assign(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height), Shown{});
         shown_width_ = screen.width;
         shown_height_ = screen.height;
         shown_top_ = 0;
@@ -103,7 +103,9 @@ void TerminalDisplay::begin(const ScreenView& screen) {
 }
 
 TerminalDisplay::Shown& TerminalDisplay::shown(int column, int row) {
-    return shown_[static_cast<std::size_t>((shown_top_ + row - 1) % shown_height_ * shown_width_ + (column - 1))];
+    const int shown_row = (shown_top_ + row - 1) % shown_height_;
+    return shown_[static_cast<std::size_t>(shown_row) * static_cast<std::size_t>(shown_width_) +
+                  static_cast<std::size_t>(column - 1)];
 }
 
 int TerminalDisplay::visible_rows(const ScreenView& screen) const { return std::min(screen.height, size_.rows); }

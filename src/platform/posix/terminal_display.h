@@ -62,7 +62,7 @@ TerminalSize terminal_size(int fd, std::optional<TerminalSize> fallback);
 class TerminalDisplay final : public Display, public TerminalClient {
 public:
     // Collected output is written once it reaches this many bytes.
-    static constexpr std::size_t flush_bound = 32 * 1024;
+    static constexpr std::size_t flush_bound = std::size_t{32} * 1024;
 
     // The size comes from the terminal; `fallback` is used when it reports
     // none (a hook for COLUMNS and LINES); 80 x 25 when neither is known.
