@@ -9,7 +9,6 @@ import os
 import random
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -73,14 +72,21 @@ class ConsoleReplayTest(unittest.TestCase):
         run = TmuxRun(TOOL, columns, rows, env={"TERM": term}, args=f"{path} {grid_path}")
         self.addCleanup(run.close)
         self.assertTrue(run.wait_for(lambda: os.path.exists(grid_path), 20), "no grid written")
-        time.sleep(0.3)
-        screen = run.screen()
         grid = [[tuple(int(x, 16) for x in cell.split(":")) for cell in line.split()]
                 for line in open(grid_path).read().splitlines()]
+        width = len(grid[0])
+
+        def shown(screen):
+            return all(screen[r][c].char == (glyph(row[c][0]) if row[c][0] else " ")
+                       for r, row in enumerate(grid) for c in range(min(width, columns)))
+
+        # The tool has written everything once the grid file exists; the
+        # terminal shows it a moment later.
+        run.wait_for(lambda: shown(run.screen()), 10)
+        screen = run.screen()
         run.send_hex(b"\r")
         self.assertTrue(run.ended())
         self.assertTrue(run.modes_restored())
-        width = len(grid[0])
         for r, row in enumerate(grid):
             for c in range(min(width, columns)):
                 code, attr = row[c]

@@ -185,12 +185,12 @@ class JobControlTest(TmuxTestCase):
         # rows are shown.
         for k in keys[1:]:
             run.send_hex(k)
-            time.sleep(0.3)
         want = rows_at_prompt(b"".join(keys).replace(b"\r", b"\n"))
         self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:30].rstrip() for w in want[:8]]),
                         f"small screen after scrolling {self.rows_text(run)!r}")
         run.resize(25, 4)
-        time.sleep(0.3)
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:25].rstrip() for w in want[:4]]),
+                        f"screen of 25 x 4 {self.rows_text(run)!r}")
         run.resize(80, 25)
         want = rows_at_prompt(b"".join(keys).replace(b"\r", b"\n"))
         self.assertTrue(run.wait_for(lambda: self.rows_text(run, 25) == want),

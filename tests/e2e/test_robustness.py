@@ -261,7 +261,14 @@ class PipeBadInput(unittest.TestCase):
         return runs["Y"].text
 
     def test_random_bytes_1mb(self):
-        self.check("random bytes 1 MB", random.Random(7001).randbytes(MB))
+        # Every line of the random bytes is typed in full; before its line
+        # end, Esc (ESC DEL: a lone ESC, whatever came before) erases it and
+        # "10" is typed, so no line ends the run and the whole megabyte is read.
+        pieces = re.split(rb"(\r\n|\r|\n)", random.Random(7001).randbytes(MB))
+        keys = b"".join(p if i % 2 else p + b"\x1b\x7f10" for i, p in enumerate(pieces)) + b"\n0\n"
+        lines = len(pieces) // 2 + 1
+        text = self.check("random bytes 1 MB, every line a cycle", keys, min_prompts=lines + 1, timeout=120)
+        self.assertEqual(text.count("÷   71 ÷ 2    =    70.42254 kHz"), lines, "one table of 10 per line")
 
     def test_random_bytes_1mb_without_line_end(self):
         data = random.Random(7002).randbytes(MB + MB // 64).translate(None, b"\n\r")[:MB]
@@ -468,12 +475,15 @@ class TerminalBadInput(unittest.TestCase):
         self.assertIn("70.42254".encode(), out)
 
     def test_random_bytes(self):
-        # Likely ends at the first line (no number); Ctrl+\ in it would be the
-        # break key. Typing can go on a moment after the end, when the modes
-        # are restored: Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q would then stop the
-        # output or flush it before it is read, so they are left out too.
+        # Every line (CR is Enter here) is typed in full, then erased by Esc
+        # (ESC DEL) and "10" typed before its CR, so the run goes through all
+        # of it. Ctrl+\ would be the break key; Ctrl+C, Ctrl+Z, Ctrl+S and
+        # Ctrl+Q are left out too, in case typing goes on a moment after the
+        # end, when the modes are restored.
         data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x03\x11\x13\x1a\x1c")
-        self.session(data + b"\r0\r", "random bytes 64 KB", may_end_early=True)
+        lines = data.split(b"\r")
+        out = self.session(b"".join(line + b"\x1b\x7f10\r" for line in lines) + b"0\r", "random bytes 64 KB")
+        self.assertEqual(out.count("70.42254".encode()), len(lines), "one table of 10 per line")
 
     def test_long_entry_nul_invalid_utf8(self):
         body = b"\x00" * 4096 + invalid_utf8(7103, 32 * 1024) + bytes(range(0x21, 0x7F)) * 100

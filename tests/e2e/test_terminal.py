@@ -8,7 +8,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
@@ -104,7 +103,10 @@ class TerminalTest(TmuxTestCase):
         self.finish(run)
         text = run.text(history=True)
         self.assertNotIn("Error", text)
-        self.assertLess(text.count("kHz"), 1236 + 1)
+        # The table of 1,236 lines stops where the break came, and no prompt follows.
+        self.assertGreater(text.count("kHz"), 0)
+        self.assertLess(text.count("kHz"), 1236, "the break did not stop the table")
+        self.assertEqual(text.count("(MHz)"), 1, "a prompt after the break")
 
     def test_signals_end_the_program_and_restore_the_terminal(self):
         # SIGINT, SIGTERM and SIGHUP act as the break key, at the prompt and while a table prints.
@@ -141,10 +143,11 @@ class TerminalTest(TmuxTestCase):
     def test_editing_keys(self):
         run = self.start()
         run.send_hex(b"12\x7f5")          # DEL from the terminal erases
-        time.sleep(0.1)
-        run.send_hex(b"9\x1b[D")         # Left arrow erases
-        run.send_hex(b"x\x1b")           # then Esc alone (after 50 ms) erases all
-        time.sleep(0.2)
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run, 1)[0] == PROMPT + "15"))
+        run.send_hex(b"9\x1b[Dx")        # Left arrow erases
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run, 1)[0] == PROMPT + "15x"))
+        run.send_hex(b"\x1b")            # Esc alone (nothing within 50 ms) erases all
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run, 1)[0] == PROMPT.rstrip()))
         run.send_hex(b"10\r")
         self.assertTrue(run.wait_text("75.75758"))
         self.assertEqual(self.rows_text(run, 1)[0][:40], (PROMPT + "10").ljust(39) + "\u00f7")
