@@ -72,12 +72,13 @@ class ConsoleReplayTest(unittest.TestCase):
         run = TmuxRun(TOOL, columns, rows, env={"TERM": term}, args=f"{path} {grid_path}")
         self.addCleanup(run.close)
         self.assertTrue(run.wait_for(lambda: os.path.exists(grid_path), 20), "no grid written")
-        grid = [[tuple(int(x, 16) for x in cell.split(":")) for cell in line.split()]
-                for line in open(grid_path).read().splitlines()]
+        with open(grid_path) as f:
+            grid = [[tuple(int(x, 16) for x in cell.split(":")) for cell in line.split()] for line in f]
         width = len(grid[0])
 
         def shown(screen):
-            return all(screen[r][c].char == (glyph(row[c][0]) if row[c][0] else " ")
+            # A cell left out of the capture (erased by a bce line feed) is blank.
+            return all((screen[r][c].char if c < len(screen[r]) else " ") == (glyph(row[c][0]) if row[c][0] else " ")
                        for r, row in enumerate(grid) for c in range(min(width, columns)))
 
         # The tool has written everything once the grid file exists; the
