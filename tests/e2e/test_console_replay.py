@@ -4,7 +4,8 @@ terminal emulator (tmux) show the same characters and colours, cell for cell,
 as the console's own grid: random scripts of writes (every byte value),
 colours, line ends, column moves, step backs, clears and scrolls, on an 80 x 25
 terminal, a 60-column one (a 40-column grid) and a 30-column one (clipped),
-each under a terminal type with bce and one without."""
+each under a terminal type with bce and one without, in each colour mode (16
+SGR colours, 256 colours, true colour)."""
 import os
 import random
 import sys
@@ -13,12 +14,15 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxRun  # noqa: E402
+from tmux_harness import COLOUR_MODES, TmuxRun  # noqa: E402
 
 TOOL = None
-BCE = ("xterm-256color",)  # terminal types whose terminfo entry has bce
+# Per colour mode, a terminal type whose terminfo entry has bce and one
+# without, each giving the mode by its colour count.
+TERMS = {"16": ("xterm", "screen"), "256": ("xterm-256color", "screen-256color"),
+         "truecolor": ("xterm-256color", "screen-256color")}
+BCE = ("xterm", "xterm-256color")
 LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
-ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour number -> terminal colour index
 
 
 def glyph(code):
@@ -29,10 +33,6 @@ def glyph(code):
     if code == 255:
         return "\u00a0"
     return bytes([code]).decode("cp437")
-
-
-def terminal_colour(pc):
-    return ANSI_OF_PC[pc & 7] + (8 if pc & 8 else 0)
 
 
 def random_script(rng, length):
@@ -63,13 +63,13 @@ def random_script(rng, length):
 
 
 class ConsoleReplayTest(unittest.TestCase):
-    def replay(self, script, columns, rows=25, term="screen-256color"):
+    def replay(self, script, columns, rows=25, term="screen-256color", colours="256"):
         folder = tempfile.mkdtemp(prefix="xtaldiv-replay-")
         path = os.path.join(folder, "script")
         grid_path = os.path.join(folder, "grid")
         with open(path, "w") as f:
             f.write("\n".join(script) + "\n")
-        run = TmuxRun(TOOL, columns, rows, env={"TERM": term}, args=f"{path} {grid_path}")
+        run = TmuxRun(TOOL, columns, rows, env={"TERM": term}, args=f"{path} {grid_path}", colours=colours)
         self.addCleanup(run.close)
         self.assertTrue(run.wait_for(lambda: os.path.exists(grid_path), 20), "no grid written")
         with open(grid_path) as f:
@@ -100,21 +100,24 @@ class ConsoleReplayTest(unittest.TestCase):
                     continue
                 cell = screen[r][c]
                 self.assertEqual(cell.char, glyph(code) if code else " ", where)
-                self.assertEqual(cell.bg, terminal_colour((attr >> 4) & 7), where)
+                self.assertEqual(cell.bg, (attr >> 4) & 7, where)
                 if term in BCE and code == 32 and cell.fg is None:
                     continue  # a blank erased in its background by a line feed: no foreground to show
-                self.assertEqual(cell.fg, terminal_colour(attr & 15), where)
+                self.assertEqual(cell.fg, attr & 15, where)
                 self.assertEqual(cell.blink, bool(attr & 0x80), where)
 
     def test_random_scripts(self):
         # A terminal type whose entry has bce (rows scrolled in are left to
-        # the line feed) and one without (their blanks are written).
-        for term in ("xterm-256color", "screen-256color"):
-            rng = random.Random(437)
-            for columns in (80, 60, 30):
-                for n in range(3):
-                    with self.subTest(term=term, columns=columns, script=n):
-                        self.replay(random_script(rng, 150), columns, term=term)
+        # the line feed) and one without (their blanks are written); three
+        # scripts a width in the 256 colours that tmux's own type gives, one
+        # in the other modes.
+        for colours in COLOUR_MODES:
+            for term in TERMS[colours]:
+                rng = random.Random(437)
+                for columns in (80, 60, 30):
+                    for n in range(3 if colours == "256" else 1):
+                        with self.subTest(colours=colours, term=term, columns=columns, script=n):
+                            self.replay(random_script(rng, 150), columns, term=term, colours=colours)
 
     def test_every_byte_and_colour(self):
         script = ["clear -1"]
@@ -122,7 +125,9 @@ class ConsoleReplayTest(unittest.TestCase):
             script.append(f"colour {fg} {fg % 8}")
             script.append("text " + bytes(range(fg * 16, fg * 16 + 16)).hex())
         script += ["colour 23 3", "text " + bytes(range(64)).hex()]
-        self.replay(script, 80)
+        for colours in COLOUR_MODES:
+            with self.subTest(colours=colours):
+                self.replay(script, 80, term=TERMS[colours][1], colours=colours)
 
 
 def main():

@@ -4,6 +4,7 @@ with their colours, the layout rules, error reports, the break key, the line
 editor's keys, 40-column terminals and the options; after every run the exit
 code is 0, the terminal modes (stty -g) are what they were, the cursor is
 visible and autowrap is back on."""
+import itertools
 import os
 import signal
 import subprocess
@@ -11,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxTestCase  # noqa: E402
+from tmux_harness import COLOUR_MODES, TmuxTestCase  # noqa: E402
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -32,40 +33,43 @@ class TerminalTest(TmuxTestCase):
         self.assertTrue(run.wait_text(needle), f"{needle!r} not shown")
 
     def test_worked_example_10_text_and_colours(self):
-        run = self.start()
-        self.type_and_settle(run, "10\r", "75.75758")
-        self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2))
-        want = transcript(b"10\n").split("\n")
-        self.assertEqual(self.rows_text(run, 8), [w.rstrip() for w in want[:8]])
-        screen = run.screen()
-        bright = {2: False, 3: False, 4: True, 5: True, 6: False, 7: False}
-        for r in range(1, 7):
-            row = screen[r - 1]
-            self.assertEqual("".join(c.char for c in row[39:70]).startswith("÷"), True)
-            fg = {c.fg for c in row[39:70]}
-            self.assertEqual(fg, {15 if bright.get(r + 1) else 7}, f"row {r} colours {fg}")
-            self.assertEqual({c.bg for c in row[39:70]}, {0})
-        self.assertEqual({c.fg for c in screen[0][:27]}, {7})  # the prompt in light grey
-        # The cursor waits after the second prompt.
-        self.assertEqual(run.cursor()[:2], (28, 8))
-        run.send_text("0\r")
-        self.finish(run)
+        for colours in COLOUR_MODES:
+            with self.subTest(colours=colours):
+                run = self.start(colours=colours)
+                self.type_and_settle(run, "10\r", "75.75758")
+                self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2))
+                want = transcript(b"10\n").split("\n")
+                self.assertEqual(self.rows_text(run, 8), [w.rstrip() for w in want[:8]])
+                screen = run.screen()
+                bright = {2: False, 3: False, 4: True, 5: True, 6: False, 7: False}
+                for r in range(1, 7):
+                    row = screen[r - 1]
+                    self.assertEqual("".join(c.char for c in row[39:70]).startswith("÷"), True)
+                    fg = {c.fg for c in row[39:70]}
+                    self.assertEqual(fg, {15 if bright.get(r + 1) else 7}, f"row {r} colours {fg}")
+                    self.assertEqual({c.bg for c in row[39:70]}, {0})
+                self.assertEqual({c.fg for c in screen[0][:27]}, {7})  # the prompt in light grey
+                # The cursor waits after the second prompt.
+                self.assertEqual(run.cursor()[:2], (28, 8))
+                run.send_text("0\r")
+                self.finish(run)
 
     def test_worked_examples_colours(self):
         # Rows of each table in order, bright (15) or light grey (7), text equal to the transcript.
         cases = {"20": [7, 7, 15, 15, 15, 15, 15, 7, 7], "4.194304": [7, 15, 7, 7], "1": [7]}
-        for typed, colours in cases.items():
-            with self.subTest(typed=typed):
-                run = self.start()
-                self.type_and_settle(run, typed + "\r", PROMPT + typed)
-                self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2))
-                want = [w.rstrip() for w in transcript(typed.encode() + b"\n").split("\n")]
-                self.assertEqual(self.rows_text(run, len(colours) + 2), want[:len(colours) + 2])
-                screen = run.screen()
-                for r, colour in enumerate(colours):
-                    self.assertEqual({c.fg for c in screen[r][39:70]}, {colour}, f"{typed} row {r + 1}")
-                run.send_text("0\r")
-                self.finish(run)
+        for colours in COLOUR_MODES:
+            for typed, rows in cases.items():
+                with self.subTest(colours=colours, typed=typed):
+                    run = self.start(colours=colours)
+                    self.type_and_settle(run, typed + "\r", PROMPT + typed)
+                    self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2))
+                    want = [w.rstrip() for w in transcript(typed.encode() + b"\n").split("\n")]
+                    self.assertEqual(self.rows_text(run, len(rows) + 2), want[:len(rows) + 2])
+                    screen = run.screen()
+                    for r, colour in enumerate(rows):
+                        self.assertEqual({c.fg for c in screen[r][39:70]}, {colour}, f"{typed} row {r + 1}")
+                    run.send_text("0\r")
+                    self.finish(run)
 
     def test_layout_rules(self):
         run = self.start()
@@ -80,9 +84,10 @@ class TerminalTest(TmuxTestCase):
         self.assertEqual(rows[2], " " * 39 + "÷   71 ÷ 2    =    70.42254 kHz")
 
     def test_error_reports(self):
-        for typed, rows_after in (("0.15", ["", "Error 11 at pgm-ctr: "]), ("5000", ["Error 6 at pgm-ctr: "])):
-            with self.subTest(typed=typed):
-                run = self.start()
+        cases = (("0.15", ["", "Error 11 at pgm-ctr: "]), ("5000", ["Error 6 at pgm-ctr: "]))
+        for colours, (typed, rows_after) in itertools.product(COLOUR_MODES, cases):
+            with self.subTest(colours=colours, typed=typed):
+                run = self.start(colours=colours)
                 run.send_text(typed + "\r")
                 self.finish(run)
                 rows = self.rows_text(run, 5)

@@ -22,8 +22,58 @@ class Cell:
         return f"{self.char!r}/{self.fg}/{self.bg}"
 
 
+# The PC's 16 colours (bit 0 blue, bit 1 green, bit 2 red, bit 3 bright).
+PC_RGB = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+          (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
+          (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour number -> SGR colour index
+CUBE_LEVELS = (0, 95, 135, 175, 215, 255)
+
+
+def indexed_rgb(index):
+    """The colour of index 16-255 of the 256-colour set."""
+    if index >= 232:
+        return (8 + 10 * (index - 232),) * 3
+    index -= 16
+    return CUBE_LEVELS[index // 36], CUBE_LEVELS[index // 6 % 6], CUBE_LEVELS[index % 6]
+
+
+def nearest_indexed(rgb):
+    return min(range(16, 256), key=lambda i: sum((a - b) ** 2 for a, b in zip(indexed_rgb(i), rgb)))
+
+
+def encoded_colour(mode, pc):
+    """PC colour `pc` as parse_capture reports it in colour mode `mode`."""
+    if mode == "16":
+        return ("sgr", ANSI_OF_PC[pc & 7] + (8 if pc & 8 else 0))
+    if mode == "256":
+        return ("256", nearest_indexed(PC_RGB[pc]))
+    return ("rgb", PC_RGB[pc])
+
+
+# What the program is started with for each colour mode: each reached the
+# way a terminal announces it (terminfo's colours, COLORTERM).
+COLOUR_MODES = {
+    "16": {"TERM": "screen"},
+    "256": {},  # TERM=screen-256color
+    "truecolor": {"COLORTERM": "truecolor"},
+}
+
+
+def decode_colours(rows, mode):
+    """Cells' colours as PC colour numbers, as far as they are the encoding
+    of one in `mode`; any other colour stays as parse_capture reported it."""
+    table = {encoded_colour(mode, pc): pc for pc in range(16)}
+    for row in rows:
+        for cell in row:
+            cell.fg = table.get(cell.fg, cell.fg)
+            cell.bg = table.get(cell.bg, cell.bg)
+    return rows
+
+
 def parse_capture(text):
-    """capture-pane -e -p output -> rows of Cells (fg/bg as PC colour numbers, None = default)."""
+    """capture-pane -e -p output -> rows of Cells. A colour is None (the
+    default), ("sgr", 0-15), ("256", index) or ("rgb", (r, g, b))."""
     rows = []
     fg = bg = None  # the colour state runs on across lines
     blink = bold = False
@@ -43,25 +93,36 @@ def parse_capture(text):
                     blink = bold = False
                 elif p == 1:
                     bold = True
+                elif p == 22:
+                    bold = False
                 elif p == 5:
                     blink = True
+                elif p == 25:
+                    blink = False
                 elif 30 <= p <= 37:
-                    fg = p - 30
+                    fg = ("sgr", p - 30)
                 elif 90 <= p <= 97:
-                    fg = p - 90 + 8
+                    fg = ("sgr", p - 90 + 8)
                 elif 40 <= p <= 47:
-                    bg = p - 40
+                    bg = ("sgr", p - 40)
                 elif p == 39:
                     fg = None
                 elif p == 49:
                     bg = None
                 elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
-                    value = params[i + 2]
+                    colour = ("256", params[i + 2])
                     if p == 38:
-                        fg = value
+                        fg = colour
                     else:
-                        bg = value
+                        bg = colour
                     i += 2
+                elif p in (38, 48) and i + 4 < len(params) and params[i + 1] == 2:
+                    colour = ("rgb", tuple(params[i + 2:i + 5]))
+                    if p == 38:
+                        fg = colour
+                    else:
+                        bg = colour
+                    i += 4
                 i += 1
         for ch in line[pos:]:
             cells.append(Cell(ch, fg, bg, blink, bold))
@@ -107,13 +168,20 @@ class TmuxRun:
     """One program run inside a fresh tmux server of its own. With
     own_process_group the program runs as its own foreground process group
     (job control as under an interactive shell). With record, every byte
-    the program writes to the terminal is kept (output())."""
+    the program writes to the terminal is kept (output()). `colours` is the
+    colour mode the program is started for (COLOUR_MODES); screen() gives
+    the cells' colours as the PC colour numbers that mode encodes."""
 
-    def __init__(self, binary, columns=80, rows=25, env=None, args="", own_process_group=False, record=False):
+    def __init__(self, binary, columns=80, rows=25, env=None, args="", own_process_group=False, record=False,
+                 colours="256"):
         self.dir = tempfile.mkdtemp(prefix="xtaldiv-tmux-")
         self.socket = os.path.join(self.dir, "sock")
         self.columns, self.rows = columns, rows
-        exports = "env " + " ".join(shlex.quote(f"{k}={v}") for k, v in (env or {}).items())
+        self.colours = colours
+        environment = dict(COLOUR_MODES[colours], **(env or {}))
+        # Nothing of the caller's own terminal decides the colours.
+        exports = "env -u COLORTERM -u XTALDIV_COLORS -u NO_COLOR " + " ".join(
+            shlex.quote(f"{k}={v}") for k, v in environment.items())
         script = os.path.join(self.dir, "run.sh")
         start = "sh -c 'echo $$ > %(d)s/pid; exec \"$@\"' sh"
         if own_process_group:
@@ -156,7 +224,7 @@ class TmuxRun:
         args = ["capture-pane", "-t", "t", "-p", "-e", "-N"]
         if history:
             args += ["-S", "-"]
-        return parse_capture(self.tmux(*args))
+        return decode_colours(parse_capture(self.tmux(*args)), self.colours)
 
     def text(self, history=False):
         args = ["capture-pane", "-t", "t", "-p"]
