@@ -104,10 +104,10 @@ int run(FailureText& failure) {
     }
     std::unique_ptr<Display> display;
     if (drawable_terminal(STDOUT_FILENO)) {
+        const TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
         auto terminal = std::make_unique<TerminalDisplay>(
             STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
-            colour_mode_from_environment(std::getenv("NO_COLOR")),
-            read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO));
+            colour_mode_of_process(capabilities.colours), capabilities);
         terminal->set_job_control(&job);
         terminal->restore_on_fatal_signal(&emergency);
         job.attach(*terminal);

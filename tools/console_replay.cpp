@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream script(argv[1]);
-    TerminalDisplay display(STDOUT_FILENO, std::nullopt, ColourMode::colour,
-                            read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO));
+    // Colours and capabilities as the program takes them.
+    const TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
+    TerminalDisplay display(STDOUT_FILENO, std::nullopt, colour_mode_of_process(capabilities.colours),
+                            capabilities);
     Console console(display);
     console.initialise();
     std::string line;

@@ -176,13 +176,15 @@ class Xterm:
                     if k not in ("COLORTERM", "XTALDIV_COLORS", "NO_COLOR", "COLUMNS", "LINES",
                                  "XENVIRONMENT", "XAPPLRESDIR", "XUSERFILESEARCHPATH")}
         # No resource file of the user's: xterm's own defaults.
-        self.env.update({"DISPLAY": server.display, "HOME": self.dir}, **env)
+        self.env.update({"DISPLAY": server.display, "HOME": self.dir})
+        # Given to the program inside: xterm drops COLORTERM from its own environment.
+        program = ["env"] + [f"{k}={v}" for k, v in env.items()] + [BIN]
         self.log = os.path.join(self.dir, "xterm.log")
         with open(self.log, "w") as log:
             self.process = subprocess.Popen(
                 ["xterm", "-tn", "xterm-256color", "-geometry", f"{COLUMNS}x{ROWS}+0+0", "-bw", "0",
                  "-xrm", "XTerm*allowSendEvents: true",
-                 "-e", "sh", "-c", '"$0"; echo $? > "$1.tmp"; mv "$1.tmp" "$1"', BIN, self.rc],
+                 "-e", "sh", "-c", '"$@"; echo $? > "$0.tmp"; mv "$0.tmp" "$0"', self.rc, *program],
                 env=self.env, stdout=subprocess.DEVNULL, stderr=log)
         self.window = wait_until(self.find_window, 15)
         if self.process.poll() is not None:

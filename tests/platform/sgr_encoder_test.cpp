@@ -17,12 +17,12 @@ TEST(SgrEncoder, FromAnUnknownStateEverythingIsExplicit) {
     // PC colours: 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey;
     // terminal colours: 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan.
     const Case cases[] = {
-        {ColourMode::colour, 0x07, "\x1b[0;37;40m"},     {ColourMode::colour, 0x0F, "\x1b[0;97;40m"},
-        {ColourMode::colour, 0x70, "\x1b[0;30;47m"},     {ColourMode::colour, 0x0C, "\x1b[0;91;40m"},
-        {ColourMode::colour, 0x18, "\x1b[0;90;44m"},     {ColourMode::colour, 0x9C, "\x1b[0;91;44;5m"},
-        {ColourMode::colour, 0x80, "\x1b[0;30;40;5m"},   {ColourMode::colour, 0x4E, "\x1b[0;93;41m"},
-        {ColourMode::colour, 0x31, "\x1b[0;34;46m"},     {ColourMode::colour, 0x62, "\x1b[0;32;43m"},
-        {ColourMode::colour, 0x55, "\x1b[0;35;45m"},     {ColourMode::colour, 0x2B, "\x1b[0;96;42m"},
+        {ColourMode::basic16, 0x07, "\x1b[0;37;40m"},     {ColourMode::basic16, 0x0F, "\x1b[0;97;40m"},
+        {ColourMode::basic16, 0x70, "\x1b[0;30;47m"},     {ColourMode::basic16, 0x0C, "\x1b[0;91;40m"},
+        {ColourMode::basic16, 0x18, "\x1b[0;90;44m"},     {ColourMode::basic16, 0x9C, "\x1b[0;91;44;5m"},
+        {ColourMode::basic16, 0x80, "\x1b[0;30;40;5m"},   {ColourMode::basic16, 0x4E, "\x1b[0;93;41m"},
+        {ColourMode::basic16, 0x31, "\x1b[0;34;46m"},     {ColourMode::basic16, 0x62, "\x1b[0;32;43m"},
+        {ColourMode::basic16, 0x55, "\x1b[0;35;45m"},     {ColourMode::basic16, 0x2B, "\x1b[0;96;42m"},
         {ColourMode::monochrome, 0x07, "\x1b[0m"},       {ColourMode::monochrome, 0x0F, "\x1b[0;1m"},
         {ColourMode::monochrome, 0x87, "\x1b[0;5m"},     {ColourMode::monochrome, 0x8F, "\x1b[0;1;5m"},
         {ColourMode::monochrome, 0x74, "\x1b[0m"},       {ColourMode::monochrome, 0x1C, "\x1b[0;1m"},
@@ -46,10 +46,10 @@ TEST(SgrEncoder, FromAKnownStateOnlyWhatDiffers) {
         const char* sgr;
     };
     const Case cases[] = {
-        {ColourMode::colour, 0x07, 0x0F, "\x1b[97m"},      {ColourMode::colour, 0x0F, 0x07, "\x1b[37m"},
-        {ColourMode::colour, 0x07, 0x17, "\x1b[44m"},      {ColourMode::colour, 0x07, 0x87, "\x1b[5m"},
-        {ColourMode::colour, 0x87, 0x07, "\x1b[25m"},      {ColourMode::colour, 0x07, 0x9C, "\x1b[91;44;5m"},
-        {ColourMode::colour, 0x07, 0x77, "\x1b[47m"},      {ColourMode::colour, 0x07, 0x04, "\x1b[31m"},
+        {ColourMode::basic16, 0x07, 0x0F, "\x1b[97m"},      {ColourMode::basic16, 0x0F, 0x07, "\x1b[37m"},
+        {ColourMode::basic16, 0x07, 0x17, "\x1b[44m"},      {ColourMode::basic16, 0x07, 0x87, "\x1b[5m"},
+        {ColourMode::basic16, 0x87, 0x07, "\x1b[25m"},      {ColourMode::basic16, 0x07, 0x9C, "\x1b[91;44;5m"},
+        {ColourMode::basic16, 0x07, 0x77, "\x1b[47m"},      {ColourMode::basic16, 0x07, 0x04, "\x1b[31m"},
         {ColourMode::monochrome, 0x07, 0x0F, "\x1b[1m"},   {ColourMode::monochrome, 0x8F, 0x87, "\x1b[22m"},
         {ColourMode::monochrome, 0x8F, 0x07, "\x1b[0m"},   {ColourMode::monochrome, 0x87, 0x8F, "\x1b[1m"},
         {ColourMode::monochrome, 0x07, 0x74, ""},          {ColourMode::monochrome, 0x8F, 0x0F, "\x1b[25m"},
@@ -75,14 +75,6 @@ TEST(SgrEncoder, ForgottenStateStartsOverWithAReset) {
     out.clear();
     sgr.set(0x0F, out);
     EXPECT_EQ(out, "\x1b[0;97;40m");
-}
-
-TEST(SgrEncoder, NoColorSetAndNotEmptyTurnsColoursOff) {
-    EXPECT_EQ(colour_mode_from_environment(nullptr), ColourMode::colour);
-    EXPECT_EQ(colour_mode_from_environment(""), ColourMode::colour);
-    EXPECT_EQ(colour_mode_from_environment("1"), ColourMode::monochrome);
-    EXPECT_EQ(colour_mode_from_environment("0"), ColourMode::monochrome);
-    EXPECT_EQ(colour_mode_from_environment(" "), ColourMode::monochrome);
 }
 
 }  // namespace

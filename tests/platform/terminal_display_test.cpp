@@ -44,7 +44,7 @@ TEST(TerminalDisplay, RandomOperationsKeepTheTerminalEqualToTheGrid) {
         const TerminalCase c{size.name, size.size};
         SCOPED_TRACE(bce ? "bce" : "no bce");
         Packets packets;
-        TerminalDisplay display(packets.fd(), c.size, ColourMode::colour, TerminalCapabilities{bce});
+        TerminalDisplay display(packets.fd(), c.size, ColourMode::basic16, TerminalCapabilities{bce});
         Console console(display);
         TerminalModel term(c.size.columns, c.size.rows, bce);
         std::mt19937 random(12345);
@@ -148,7 +148,7 @@ TEST(TerminalDisplay, NotATerminalReportsNoSize) {
 // the output so far taken away.
 struct Drawn {
     explicit Drawn(TerminalSize size = {80, 25}, TerminalCapabilities capabilities = {})
-        : display(packets.fd(), size, ColourMode::colour, capabilities), console(display) {
+        : display(packets.fd(), size, ColourMode::basic16, capabilities), console(display) {
         console.initialise();
         console.clear_window();
         first = take();

@@ -20,8 +20,10 @@ ColourMode choose_colour_mode(const ColourEnvironment& environment, int terminfo
     return terminfo_colours >= 256 ? ColourMode::indexed256 : ColourMode::basic16;
 }
 
-ColourEnvironment colour_environment() {
-    return ColourEnvironment{std::getenv("NO_COLOR"), std::getenv("XTALDIV_COLORS"), std::getenv("COLORTERM")};
+ColourMode colour_mode_of_process(int terminfo_colours) {
+    const ColourEnvironment environment{std::getenv("NO_COLOR"), std::getenv("XTALDIV_COLORS"),
+                                        std::getenv("COLORTERM")};
+    return choose_colour_mode(environment, terminfo_colours);
 }
 
 }  // namespace xtaldiv

@@ -24,7 +24,7 @@ struct ColourEnvironment {
 // unknown) of 256 or more: indexed256; else basic16.
 ColourMode choose_colour_mode(const ColourEnvironment& environment, int terminfo_colours);
 
-// The three variables of this process.
-ColourEnvironment colour_environment();
+// The mode for this process: its three variables and `terminfo_colours`.
+ColourMode colour_mode_of_process(int terminfo_colours);
 
 }  // namespace xtaldiv

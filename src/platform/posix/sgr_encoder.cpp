@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/posix/sgr_colour.h"
+
 namespace xtaldiv {
 
 namespace {
@@ -9,39 +11,43 @@ namespace {
 constexpr std::uint8_t bright = 0x08;
 constexpr std::uint8_t blinking = 0x80;
 
-// PC colour number (bit 0 blue, bit 2 red) to terminal colour number (bit 0
-// red, bit 2 blue).
-constexpr int terminal_colour(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
-
 // SGR parameters separated by ';'.
 class Parameters {
 public:
     void add(int value) {
-        if (!text_.empty()) text_ += ';';
+        separate();
         char digits[4];
         const auto result = std::to_chars(digits, digits + sizeof digits, value);
         text_.append(digits, result.ptr);
     }
+    void add_colour(ColourMode mode, ColourLayer layer, int pc) {
+        separate();
+        append_sgr_colour(text_, mode, layer, pc);
+    }
     const std::string& text() const { return text_; }
 
 private:
+    void separate() {
+        if (!text_.empty()) text_ += ';';
+    }
     std::string text_;
 };
 
-int foreground_parameter(std::uint8_t look) {
-    const int foreground = look & 0x0F;
-    return (foreground < 8 ? 30 : 90) + terminal_colour(foreground & 7);
+void add_foreground(Parameters& p, ColourMode mode, std::uint8_t look) {
+    p.add_colour(mode, ColourLayer::foreground, look & 0x0F);
 }
 
-int background_parameter(std::uint8_t look) { return 40 + terminal_colour((look >> 4) & 7); }
+void add_background(Parameters& p, ColourMode mode, std::uint8_t look) {
+    p.add_colour(mode, ColourLayer::background, (look >> 4) & 0x07);
+}
 
 // Everything about `look`, after a reset.
 Parameters whole(ColourMode mode, std::uint8_t look) {
     Parameters p;
     p.add(0);
-    if (mode == ColourMode::colour) {
-        p.add(foreground_parameter(look));
-        p.add(background_parameter(look));
+    if (mode != ColourMode::monochrome) {
+        add_foreground(p, mode, look);
+        add_background(p, mode, look);
     } else if (look & bright) {
         p.add(1);
     }
@@ -52,9 +58,9 @@ Parameters whole(ColourMode mode, std::uint8_t look) {
 // Only what differs between `from` and `to`.
 Parameters difference(ColourMode mode, std::uint8_t from, std::uint8_t to) {
     Parameters p;
-    if (mode == ColourMode::colour) {
-        if ((from & 0x0F) != (to & 0x0F)) p.add(foreground_parameter(to));
-        if ((from & 0x70) != (to & 0x70)) p.add(background_parameter(to));
+    if (mode != ColourMode::monochrome) {
+        if ((from & 0x0F) != (to & 0x0F)) add_foreground(p, mode, to);
+        if ((from & 0x70) != (to & 0x70)) add_background(p, mode, to);
     } else if ((from & bright) != (to & bright)) {
         p.add(to & bright ? 1 : 22);
     }
@@ -63,10 +69,6 @@ Parameters difference(ColourMode mode, std::uint8_t from, std::uint8_t to) {
 }
 
 }  // namespace
-
-ColourMode colour_mode_from_environment(const char* no_color) {
-    return no_color != nullptr && *no_color != '\0' ? ColourMode::monochrome : ColourMode::colour;
-}
 
 std::uint8_t SgrEncoder::look(std::uint8_t attr) const {
     return mode_ == ColourMode::monochrome ? static_cast<std::uint8_t>(attr & (bright | blinking)) : attr;

@@ -4,9 +4,8 @@
 // forgotten where the terminal may have changed behind the program's back,
 // and the next sequence then starts with a reset and gives everything.
 //
-//   colour      foreground 0-7 SGR 30-37, 8-15 SGR 90-97; background 0-7
-//               SGR 40-47 (the PC numbers, blue 1 and red 4, in the
-//               terminal's order, red 1 and blue 4); blink 5, off 25
+//   colours     foreground and background as the colour mode gives them
+//               (sgr_colour.h); blink 5, off 25
 //   monochrome  (NO_COLOR) no colour at all: foreground 8-15 bold (1, off
 //               22), blink 5 / 25
 #pragma once
@@ -14,16 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/colour_mode.h"
+
 namespace xtaldiv {
-
-enum class ColourMode { colour, monochrome };
-
-// monochrome when the NO_COLOR variable is set and not empty.
-ColourMode colour_mode_from_environment(const char* no_color);
 
 class SgrEncoder {
 public:
-    explicit SgrEncoder(ColourMode mode = ColourMode::colour) : mode_(mode) {}
+    explicit SgrEncoder(ColourMode mode = ColourMode::basic16) : mode_(mode) {}
 
     ColourMode mode() const { return mode_; }
     // What the terminal is made to show for `attr`: without colours only

@@ -15,6 +15,9 @@ TerminalCapabilities read_terminal_capabilities(const char* term, int fd) {
     TERMINAL* entry = cur_term;
     // tigetflag: 1 present, 0 absent, -1 not a boolean capability.
     capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) == 1;
+    // tigetnum: the number, -1 absent, -2 not a numeric capability.
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    capabilities.colours = colours >= 0 ? colours : -1;
     del_curterm(entry);
     return capabilities;
 }

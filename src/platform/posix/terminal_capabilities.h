@@ -9,6 +9,9 @@ struct TerminalCapabilities {
     // bce: erasing, and the blank row a line feed scrolls in, take the
     // background colour in force.
     bool back_colour_erase = false;
+    // colors: how many colours the terminal can show at once; -1 when the
+    // entry names none.
+    int colours = -1;
 };
 
 // The capabilities of terminal type `term` (nullptr or empty: none known).

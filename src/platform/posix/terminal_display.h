@@ -67,7 +67,7 @@ public:
     // The size comes from the terminal; `fallback` is used when it reports
     // none (a hook for COLUMNS and LINES); 80 x 25 when neither is known.
     explicit TerminalDisplay(int fd, std::optional<TerminalSize> fallback = std::nullopt,
-                             ColourMode colours = ColourMode::colour, TerminalCapabilities capabilities = {});
+                             ColourMode colours = ColourMode::basic16, TerminalCapabilities capabilities = {});
 
     // Width 80 when the terminal has at least 80 columns, else 40; the
     // terminal's rows; the cursor taken as standing at the top-left.
