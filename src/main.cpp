@@ -1,8 +1,10 @@
 // xtaldiv: start-up on a POSIX system. Answers the command line, reads the
 // options, runs the start-up checks, picks the display and keyboard for what
 // standard output and input are (terminal, terminal without cursor control,
-// pipe), installs the break and job-control signals and runs the frame. A terminal display takes its size from COLUMNS and LINES when
-// the terminal reports none, and shows no colours when NO_COLOR is set.
+// pipe), installs the break and job-control signals and runs the frame. A
+// terminal display takes its size from COLUMNS and LINES when the terminal
+// reports none, and shows its colours in the mode chosen from NO_COLOR,
+// XTALDIV_COLORS, COLORTERM and terminfo.
 #include <signal.h>
 #include <unistd.h>
 
