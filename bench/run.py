@@ -3,7 +3,8 @@
 
 - terminal bytes and wall time for the 4692.16 table (1,236 lines) on an
   80 x 25 pseudo-terminal, against the plain transcript's bytes and against
-  `cat` of that transcript to the same kind of terminal;
+  `cat` of that transcript to the same kind of terminal; the bytes in each
+  colour mode (16, 256, true colour) beside each other;
 - CPU time used while the prompt waits 10 s;
 - start-up time to the first prompt;
 - pipe throughput for 100,000 typed frequencies.
@@ -18,8 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pty_session import PtySession  # noqa: E402
 
 
-def table_on_terminal(binary):
-    s = PtySession([binary])
+def table_on_terminal(binary, env=None):
+    s = PtySession([binary], env=env)
     s.read_until(b"(MHz)")
     t0 = time.monotonic()
     s.type(b"4692.16\r")
@@ -57,6 +58,11 @@ def main():
     cat_bytes, cat_time = cat_on_terminal(path)
     print(f"4692.16 table: terminal {term_bytes} bytes in {term_time:.3f} s; "
           f"transcript {len(transcript)} bytes; cat of it to a terminal {cat_bytes} bytes in {cat_time:.3f} s")
+    figures = []
+    for mode in ("16", "256", "truecolor"):
+        mode_bytes, _ = table_on_terminal(binary, dict(os.environ, XTALDIV_COLORS=mode))
+        figures.append(f"{mode} colours {mode_bytes} bytes ({mode_bytes / len(transcript):.3f} of the transcript)")
+    print("4692.16 table by colour mode: " + "; ".join(figures))
 
     s = PtySession([binary])
     t0 = time.monotonic()

@@ -26,6 +26,11 @@ TEST(SgrEncoder, FromAnUnknownStateEverythingIsExplicit) {
         {ColourMode::monochrome, 0x07, "\x1b[0m"},       {ColourMode::monochrome, 0x0F, "\x1b[0;1m"},
         {ColourMode::monochrome, 0x87, "\x1b[0;5m"},     {ColourMode::monochrome, 0x8F, "\x1b[0;1;5m"},
         {ColourMode::monochrome, 0x74, "\x1b[0m"},       {ColourMode::monochrome, 0x1C, "\x1b[0;1m"},
+        // The same attributes in the other colour modes (sgr_colour_test has every colour).
+        {ColourMode::indexed256, 0x07, "\x1b[0;38;5;248;48;5;16m"},
+        {ColourMode::indexed256, 0x9C, "\x1b[0;38;5;203;48;5;19;5m"},
+        {ColourMode::true_colour, 0x0F, "\x1b[0;38;2;255;255;255;48;2;0;0;0m"},
+        {ColourMode::true_colour, 0x86, "\x1b[0;38;2;170;85;0;48;2;0;0;0;5m"},
     };
     for (const auto& c : cases) {
         SgrEncoder sgr(c.mode);
@@ -54,6 +59,12 @@ TEST(SgrEncoder, FromAKnownStateOnlyWhatDiffers) {
         {ColourMode::monochrome, 0x8F, 0x07, "\x1b[0m"},   {ColourMode::monochrome, 0x87, 0x8F, "\x1b[1m"},
         {ColourMode::monochrome, 0x07, 0x74, ""},          {ColourMode::monochrome, 0x8F, 0x0F, "\x1b[25m"},
         {ColourMode::monochrome, 0x0F, 0x07, "\x1b[0m"},
+        {ColourMode::indexed256, 0x07, 0x0F, "\x1b[38;5;231m"},  {ColourMode::indexed256, 0x0F, 0x07, "\x1b[38;5;248m"},
+        {ColourMode::indexed256, 0x07, 0x17, "\x1b[48;5;19m"},   {ColourMode::indexed256, 0x07, 0x87, "\x1b[5m"},
+        {ColourMode::true_colour, 0x07, 0x0F, "\x1b[38;2;255;255;255m"},
+        {ColourMode::true_colour, 0x0F, 0x07, "\x1b[38;2;170;170;170m"},
+        {ColourMode::true_colour, 0x17, 0x07, "\x1b[48;2;0;0;0m"},
+        {ColourMode::true_colour, 0x87, 0x07, "\x1b[25m"},
     };
     for (const auto& c : cases) {
         SgrEncoder sgr(c.mode);
