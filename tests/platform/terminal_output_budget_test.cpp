@@ -54,8 +54,8 @@ struct TerminalRun {
     std::string all;
     int writes = 0;
 
-    TerminalRun(const std::string& typed, TerminalSize size, bool bce) {
-        TerminalDisplay display(packets.fd(), size, ColourMode::colour, TerminalCapabilities{bce});
+    TerminalRun(const std::string& typed, TerminalSize size, bool bce, ColourMode colours) {
+        TerminalDisplay display(packets.fd(), size, colours, TerminalCapabilities{bce});
         KeysAfterWaits* waiting = nullptr;
         KeysAfterWaits keys(typed, [&] {
             at_waits.resize(static_cast<std::size_t>(waiting->taken()) + 1);
@@ -96,21 +96,33 @@ TEST(TerminalOutputBudget, TheShapesThatMatter) {
     const std::string typed = "4692.16\r1\b10\r0\r";
     const std::string transcript = transcript_of(typed);
     const std::size_t table_lines = 1236;
-    for (const bool bce : {true, false}) {
-        SCOPED_TRACE(bce ? "bce" : "no bce");
-        TerminalRun run(typed, TerminalSize{80, 25}, bce);
-        ASSERT_EQ(run.at_waits.size(), typed.size());  // no wait after the last key
-        EXPECT_LE(bytes_between(run, 0, 1), 1u) << "a typed digit";
-        EXPECT_LE(bytes_between(run, 8, 9), 1u) << "a digit after a table";
-        EXPECT_LE(bytes_between(run, 9, 10), 3u) << "Backspace: back, a blank, back";
-        // A table line: its text, a line feed and one cursor motion; the
-        // blank rows scrolled in are written out only without bce.
-        const std::size_t blank_rows = bce ? 0 : (table_lines + 2) * 81;
-        EXPECT_LE(bytes_between(run, 7, 8), transcript.size() * 60 / 100 + blank_rows) << "the 4692.16 table";
-        // Six table lines, a blank line and the prompt, each after a scroll.
-        EXPECT_LE(bytes_between(run, 12, 13), 300u + (bce ? 0 : 8 * 81)) << "a short table and the prompt";
-        // Writes: one a wait, one more for each 16 KiB.
-        EXPECT_LE(run.writes, static_cast<int>(run.all.size() / (16 * 1024) + run.at_waits.size()) + 1);
+    // Every colour mode: a colour is sent only where it changes, so a mode
+    // with longer colour sequences costs only their length where the
+    // highlight starts and ends (2 changes in the table of 10).
+    struct Mode {
+        ColourMode colours;
+        const char* name;
+        std::size_t longer;  // than SGR 97: 38;5;231 and 38;2;255;255;255
+    };
+    for (const Mode mode : {Mode{ColourMode::basic16, "16 colours", 0}, Mode{ColourMode::indexed256, "256 colours", 6},
+                            Mode{ColourMode::true_colour, "true colour", 14}}) {
+        for (const bool bce : {true, false}) {
+            SCOPED_TRACE(std::string(mode.name) + (bce ? ", bce" : ", no bce"));
+            TerminalRun run(typed, TerminalSize{80, 25}, bce, mode.colours);
+            ASSERT_EQ(run.at_waits.size(), typed.size());  // no wait after the last key
+            EXPECT_LE(bytes_between(run, 0, 1), 1u) << "a typed digit";
+            EXPECT_LE(bytes_between(run, 8, 9), 1u) << "a digit after a table";
+            EXPECT_LE(bytes_between(run, 9, 10), 3u) << "Backspace: back, a blank, back";
+            // A table line: its text, a line feed and one cursor motion; the
+            // blank rows scrolled in are written out only without bce.
+            const std::size_t blank_rows = bce ? 0 : (table_lines + 2) * 81;
+            EXPECT_LE(bytes_between(run, 7, 8), transcript.size() * 60 / 100 + blank_rows) << "the 4692.16 table";
+            // Six table lines, a blank line and the prompt, each after a scroll.
+            EXPECT_LE(bytes_between(run, 12, 13), 300u + 2 * mode.longer + (bce ? 0 : 8 * 81))
+                << "a short table and the prompt";
+            // Writes: one a wait, one more for each 16 KiB.
+            EXPECT_LE(run.writes, static_cast<int>(run.all.size() / (16 * 1024) + run.at_waits.size()) + 1);
+        }
     }
 }
 
