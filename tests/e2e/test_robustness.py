@@ -572,6 +572,54 @@ class ReaderGoesAway(unittest.TestCase):
         self.assertEqual(out.stderr, "")
 
 
+def cpu_ticks(pid):
+    """User and system CPU time of a process so far, in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+@unittest.skipUnless(os.path.exists("/proc/self/stat"), "needs /proc")
+class IdleWait(unittest.TestCase):
+    """While a key is awaited the program blocks: over two seconds of
+    waiting it uses at most 2 clock ticks of CPU, on a terminal and on a
+    pipe that stays open."""
+
+    def idle_ticks(self, pid):
+        until = time.monotonic() + 10
+        while process_state(pid) != "S" and time.monotonic() < until:
+            time.sleep(0.02)
+        before = cpu_ticks(pid)
+        time.sleep(2)  # the span measured, not a wait for anything
+        return cpu_ticks(pid) - before
+
+    def test_on_a_terminal(self):
+        run = PtyRun(terminal_env())
+        self.addCleanup(run.close)
+        self.assertTrue(run.read_until(b"(MHz)"), "no prompt")
+        self.assertLessEqual(self.idle_ticks(run.pid), 2)
+        run.type(b"0\r")
+        self.assertEqual(run.wait(), 0)
+
+    def test_on_a_pipe_that_stays_open(self):
+        p = subprocess.Popen([BIN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=program_env("Y"))
+        p.stdin.write(b"10\n")
+        p.stdin.flush()
+        ticks = self.idle_ticks(p.pid)
+        p.stdin.write(b"0\n")
+        p.stdin.close()
+        out = p.stdout.read()
+        p.stdout.close()
+        self.assertEqual(p.wait(timeout=30), 0)
+        self.assertIn(b"70.42254", out)
+        self.assertLessEqual(ticks, 2)
+
+
 def run_with_memory_limit(limit_kb, keys=b"10\n0\n"):
     """The program through pipes with its address space limited (ulimit -v)."""
     limit = limit_kb * 1024

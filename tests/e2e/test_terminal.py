@@ -6,13 +6,15 @@ code is 0, the terminal modes (stty -g) are what they were, the cursor is
 visible and autowrap is back on."""
 import itertools
 import os
+import shlex
 import signal
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import COLOUR_MODES, TmuxTestCase  # noqa: E402
+from tmux_harness import COLOUR_MODES, TmuxRun, TmuxTestCase  # noqa: E402
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -53,6 +55,22 @@ class TerminalTest(TmuxTestCase):
                 self.assertEqual(run.cursor()[:2], (28, 8))
                 run.send_text("0\r")
                 self.finish(run)
+
+    def test_keys_from_a_pipe_drawn_on_the_terminal(self):
+        # printf '10\n4.194304\n' | xtaldiv on a terminal: the screen is drawn
+        # with its colours, and the end of the input ends the run.
+        folder = tempfile.mkdtemp(prefix="xtaldiv-piped-")
+        script = os.path.join(folder, "piped.sh")
+        with open(script, "w") as f:
+            f.write("printf '10\\n4.194304\\n' | \"$1\"\n")
+        run = TmuxRun("/bin/sh", args=f"{shlex.quote(script)} {shlex.quote(BIN)}")
+        self.addCleanup(run.close)
+        self.finish(run)
+        want = [w.rstrip() for w in transcript(b"10\n4.194304\n").split("\n")]
+        self.assertEqual(self.rows_text(run, 13), want[:13])
+        screen = run.screen()
+        self.assertEqual({c.fg for c in screen[3][39:70]}, {15})  # 68: bright
+        self.assertEqual({c.fg for c in screen[1][39:70]}, {7})   # 70: light grey
 
     def test_worked_examples_colours(self):
         # Rows of each table in order, bright (15) or light grey (7), text equal to the transcript.

@@ -262,6 +262,21 @@ private:
     int presents_ = 0;
 };
 
+TEST_P(ProgramTest, BreakDuringStartUpIsClearedBeforeTheFirstStatement) {
+    // A break request set while the console is initialised (its first
+    // present) is cleared by start-up: the run goes on as usual.
+    BreakRequest request;
+    BreakingDisplay display(request, 1);
+    ScriptedKeyboard keyboard;
+    keyboard.push_text("10\r0\r");
+    MachineProfile profile;
+    profile.coprocessor = GetParam();
+    EXPECT_EQ(run_program(display, keyboard, request, profile), 0);
+    EXPECT_EQ(display.inner.screen().row_text(1).substr(39, 8), "\xF6   71 \xF6");
+    EXPECT_EQ(display.inner.screen().row_text(8).substr(0, 28), prompt + "0");
+    EXPECT_FALSE(request.pending());
+}
+
 TEST_P(ProgramTest, BreakWhileTheTablePrintsStopsBeforeTheNextItem) {
     // Count the presents of a run up to the first item of the first line.
     BreakRequest request;
