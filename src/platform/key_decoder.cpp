@@ -36,17 +36,10 @@ void KeyDecoder::decode(std::uint8_t byte, DecodedKeys& out) {
         case State::ground: ground_byte(byte, out); return;
         case State::escape: escape_byte(byte, out); return;
         case State::csi: csi_byte(byte, out); return;
-        case State::linux_function:
-            // ESC [ [ A .. ESC [ [ E: F1..F5 of the Linux console.
+        case State::linux_function:  // ESC [ [ and one byte: F1..F5 of the Linux console
+        case State::ss3:             // ESC O and one byte
             if (in(byte, 0x20, 0x7E)) {
-                out.add(pc_keys::linux_function_key(byte));
-                reset();
-                return;
-            }
-            break;
-        case State::ss3:
-            if (in(byte, 0x20, 0x7E)) {
-                out.add(pc_keys::ss3_key(byte));
+                out.add(state_ == State::ss3 ? pc_keys::ss3_key(byte) : pc_keys::linux_function_key(byte));
                 reset();
                 return;
             }
