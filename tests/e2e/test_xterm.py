@@ -196,7 +196,8 @@ class Xterm:
     def find_window(self):
         if self.process.poll() is not None:
             return True  # ended: nothing to wait for
-        found = self.xdotool("search", "--class", "xterm", check=False).split()
+        # By process: a window of an xterm that just ended may still be listed.
+        found = self.xdotool("search", "--pid", str(self.process.pid), check=False).split()
         return found[0] if found else None
 
     def xdotool(self, *args, check=True):
