@@ -3,7 +3,8 @@
 
 - 10,000 cycles of mixed frequencies through one run in a pipe: every cycle
   is in the transcript, 87=Y and 87=N give the same transcript, and the peak
-  RSS after 10,000 cycles is that after 1,000 (no growth per cycle).
+  RSS after 10,000 cycles is that after 1,000 (no growth per cycle; the
+  least of three runs each).
 - The 1,236-line table (4692.16) a hundred times on a pseudo-terminal, typed
   ahead, the output read as it comes: every table is drawn, 0 ends the run,
   exit code 0, terminal modes restored, cursor visible.
@@ -61,7 +62,10 @@ class PipeSoak(unittest.TestCase):
                 self.assertEqual(run.code, 0)
                 self.assertEqual(run.err, b"")
                 digests[option] = hashlib.sha256(run.out).hexdigest()
-                rss[(count, option)] = run.rss_kb
+                # The least of three runs: the noise of a peak (a page
+                # touched by chance) only ever adds; growth shows in every run.
+                rss[(count, option)] = min([run.rss_kb] + [robust.run_pipe(keys, option, timeout=240).rss_kb
+                                                           for _ in range(2)])
                 if option == "Y":
                     text = run.text
                     rows = text.split("\n")
