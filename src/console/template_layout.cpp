@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace xtaldiv {
 namespace {
@@ -27,8 +29,8 @@ private:
 // Returns true when the carry ran out of the first digit: the digits are then
 // "1" followed by `count` zeros (one digit more).
 bool retain_rounded(const DigitSequence& digits, int count, std::string& retained) {
-    retained.clear();
-    for (int i = 0; i < count; ++i) retained += digits.at(i);
+    retained.resize(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) retained[static_cast<std::size_t>(i)] = digits.at(i);
     if (digits.at(count) < '5') return false;
     for (int i = count - 1; i >= 0; --i) {
         char& c = retained[static_cast<std::size_t>(i)];
@@ -42,7 +44,7 @@ bool retain_rounded(const DigitSequence& digits, int count, std::string& retaine
     return true;
 }
 
-std::string grouped(const std::string& integer) {
+std::string grouped(std::string_view integer) {
     std::string out;
     const std::size_t n = integer.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -58,35 +60,42 @@ int decimal_length(int n) {
     return length;
 }
 
-// The pieces of a laid-out field, filled in from the right.
+// The pieces of a laid-out field, filled in from the right. The texts are
+// views of what the form that fills them in keeps.
 struct Layout {
     int widened = 0;
     bool overflow = false;
-    std::string integer;
-    std::string decimals;
-    std::string exponent;
+    std::string_view integer;
+    std::string_view decimals;
+    std::string_view exponent;
 };
 
+// The body (sign, currency, digits, point, exponent, trailing sign) after
+// the overflow mark and the fill that widen it to the field's width.
 void assemble(const NumericField& f, bool negative, const Layout& l, std::string& out) {
-    std::string body;
+    char leading_sign = 0;
     if (negative && f.trailing_sign == Sign::none) {
-        body += '-';
+        leading_sign = '-';
     } else if (f.leading_plus) {
-        body += '+';
+        leading_sign = '+';
     }
-    if (f.currency) body += currency_character;
-    body += l.integer;
-    if (f.decimal_point) body += point_character;
-    body += l.decimals;
-    body += l.exponent;
-    if (f.trailing_sign == Sign::plus) body += negative ? '-' : '+';
-    if (f.trailing_sign == Sign::minus) body += negative ? '-' : ' ';
+    char trailing_sign = 0;
+    if (f.trailing_sign == Sign::plus) trailing_sign = negative ? '-' : '+';
+    if (f.trailing_sign == Sign::minus) trailing_sign = negative ? '-' : ' ';
+    const std::size_t body = (leading_sign != 0) + f.currency + l.integer.size() + f.decimal_point +
+                             l.decimals.size() + l.exponent.size() + (trailing_sign != 0);
 
     const int width = f.field_width + l.widened;
-    const int fill = std::max(0, width - static_cast<int>(body.size()));
+    const int fill = std::max(0, width - static_cast<int>(body));
     if (l.overflow) out += overflow_mark;
     out.append(static_cast<std::size_t>(fill), f.asterisk_fill ? fill_character : ' ');
-    out += body;
+    if (leading_sign != 0) out += leading_sign;
+    if (f.currency) out += currency_character;
+    out += l.integer;
+    if (f.decimal_point) out += point_character;
+    out += l.decimals;
+    out += l.exponent;
+    if (trailing_sign != 0) out += trailing_sign;
 }
 
 // The exponent form, for a field with carets (switched false) or a fixed-form
@@ -102,9 +111,11 @@ void exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool sw
         retained.pop_back();  // "1" and zeros: same count, one order higher
         ++e;
     }
-    l.integer = retained.substr(0, static_cast<std::size_t>(c));
-    if (switched && f.grouping) l.integer = grouped(l.integer);
-    l.decimals = retained.substr(static_cast<std::size_t>(c));
+    const std::string_view digits = retained;
+    l.integer = digits.substr(0, static_cast<std::size_t>(c));
+    std::string grouped_integer;
+    if (switched && f.grouping) l.integer = grouped_integer = grouped(l.integer);
+    l.decimals = digits.substr(static_cast<std::size_t>(c));
 
     int n = f.exponent_digits;
     if (switched) {
@@ -118,8 +129,9 @@ void exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool sw
         l.overflow = true;
     }
     const std::string magnitude = std::to_string(std::abs(e));
-    l.exponent = std::string("E") + (e < 0 ? '-' : '+') + std::string(static_cast<std::size_t>(n) - magnitude.size(), '0') +
-                 magnitude;
+    const std::string exponent = std::string("E") + (e < 0 ? '-' : '+') +
+                                 std::string(static_cast<std::size_t>(n) - magnitude.size(), '0') + magnitude;
+    l.exponent = exponent;
     assemble(f, d.negative, l, out);
 }
 
@@ -150,18 +162,20 @@ void fixed_form(const NumericField& f, const DecimalDigits& d, std::string& out)
     std::string retained;
     if (retain_rounded(DigitSequence(d, leading_zeros), x + f.decimal_places, retained)) ++x;
 
+    const std::string_view digits = retained;
+    std::string grouped_integer;
     if (x == 0) {
         l.integer = p >= 1 ? "0" : "";
     } else {
-        l.integer = retained.substr(0, static_cast<std::size_t>(x));
-        if (f.grouping) l.integer = grouped(l.integer);
+        l.integer = digits.substr(0, static_cast<std::size_t>(x));
+        if (f.grouping) l.integer = grouped_integer = grouped(l.integer);
     }
     const int length = static_cast<int>(l.integer.size());
     if (length > p) {
         l.widened += length - p;
         l.overflow = true;
     }
-    l.decimals = retained.substr(static_cast<std::size_t>(x));
+    l.decimals = digits.substr(static_cast<std::size_t>(x));
     assemble(f, d.negative, l, out);
 }
 
