@@ -7,181 +7,196 @@ namespace {
 
 using Sign = NumericField::TrailingSign;
 
+// Reads one field from a template position: the search phase (literal text
+// and the characters that may open a field) until the field's first "#",
+// then the digit phase. Each kind of field character is one step.
 class FieldReader {
 public:
-    FieldReader(std::string_view t, std::size_t from) : t_(t), p_(from) {}
+    FieldReader(std::string_view text_template, std::size_t from) : template_(text_template), position_(from) {}
 
-    // The search phase: until the field's first "#".
+    // The search phase. Empty when the template holds no field from the
+    // position on; the literal text met is appended to `text` either way.
     std::optional<FieldRead> search(std::string& text) {
-        while (p_ < t_.size()) {
-            const char c = t_[p_];
-            switch (c) {
-            case '_':  // the next character is literal, whatever it is
-                if (last()) {
-                    text += c;
-                    return std::nullopt;
-                }
-                text += t_[p_ + 1];
-                p_ += 2;
-                break;
-            case '#':
-                return digits();
-            case '+':
-                if (f_.leading_plus) return ends_here();
-                f_.leading_plus = true;
-                ++f_.field_width;
-                ++p_;
-                break;
-            case '.':
-                if (f_.decimal_point) return ends_here();
-                f_.decimal_point = true;
-                ++f_.field_width;
-                ++p_;
-                break;
-            case '*':
-                // Rows in table order: a "*" after a fill or currency ends the
-                // field, so "$$*" does not become "$$" plus a fill.
-                if (f_.asterisk_fill || f_.currency) return ends_here();
-                if (!last() && t_[p_ + 1] == '*') {
-                    f_.asterisk_fill = true;
-                    f_.integer_positions += 2;
-                    f_.field_width += 2;
-                    p_ += 2;
-                    if (p_ == t_.size()) return std::nullopt;  // "**" ends the template
-                    if (t_[p_] == '$') {
-                        f_.currency = true;
-                        ++f_.field_width;
-                        ++p_;
-                        if (p_ == t_.size()) return std::nullopt;  // "**$" ends the template
-                    }
-                    break;
-                }
-                text += c;
-                ++p_;
-                break;
-            case '$':
-                if (f_.currency || last()) return ends_here();
-                if (t_[p_ + 1] == '$') {
-                    f_.currency = true;
-                    f_.integer_positions += 1;
-                    f_.field_width += 2;
-                    p_ += 2;
-                    break;
-                }
-                text += c;
-                ++p_;
-                break;
-            case ',':
-                if (f_.grouping || f_.decimal_point) return ends_here();
-                return comma_run();
-            case '^':
-                return std::nullopt;
-            case '!':
-            case '&':
-            case '\\':
-                return ends_here();
-            default:
-                text += c;
-                ++p_;
-                break;
-            }
+        while (position_ < template_.size()) {
+            if (const std::optional<Outcome> outcome = search_step(text)) return *outcome;
         }
         return std::nullopt;  // end of the template in the search phase
     }
 
 private:
-    bool last() const { return p_ + 1 == t_.size(); }
-    bool at(char c) const { return p_ < t_.size() && t_[p_] == c; }
-    std::optional<FieldRead> ends_here() const { return FieldRead{f_, p_}; }
+    // What a step that ends the search found: the field, or no field at all.
+    using Outcome = std::optional<FieldRead>;
+
+    // One character (or pair) of the search phase; empty while the search
+    // goes on.
+    std::optional<Outcome> search_step(std::string& text) {
+        switch (current()) {
+        case '_': return literal_next(text);
+        case '#': return digits();
+        case '+': return leading_plus();
+        case '.': return leading_point();
+        case '*': return asterisk_fill(text);
+        case '$': return currency(text);
+        case ',':
+            if (field_.grouping || field_.decimal_point) return field_ends();
+            return comma_run();
+        case '^': return Outcome{};
+        case '!':
+        case '&':
+        case '\\': return field_ends();
+        default: return literal(text);
+        }
+    }
+
+    char current() const { return template_[position_]; }
+    bool at_last() const { return position_ + 1 == template_.size(); }
+    bool at(char c) const { return position_ < template_.size() && template_[position_] == c; }
+    Outcome field_ends() const { return FieldRead{field_, position_}; }
+
+    // The next `count` template characters belong to the field.
+    void widen(int count = 1) {
+        field_.field_width += count;
+        position_ += static_cast<std::size_t>(count);
+    }
+
+    std::nullopt_t literal(std::string& text) {
+        text += current();
+        ++position_;
+        return std::nullopt;
+    }
+
+    // "_": the next character is literal, whatever it is; a final "_" ends
+    // the template without a field.
+    std::optional<Outcome> literal_next(std::string& text) {
+        if (at_last()) {
+            text += current();
+            return Outcome{};
+        }
+        text += template_[position_ + 1];
+        position_ += 2;
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> leading_plus() {
+        if (field_.leading_plus) return field_ends();
+        field_.leading_plus = true;
+        widen();
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> leading_point() {
+        if (field_.decimal_point) return field_ends();
+        field_.decimal_point = true;
+        widen();
+        return std::nullopt;
+    }
+
+    // "**" (and "**$"): asterisk fill, two integer positions. Rows in table
+    // order: a "*" after a fill or currency ends the field, so "$$*" does not
+    // become "$$" plus a fill. A lone "*" is literal.
+    std::optional<Outcome> asterisk_fill(std::string& text) {
+        if (field_.asterisk_fill || field_.currency) return field_ends();
+        if (at_last() || template_[position_ + 1] != '*') return literal(text);
+        field_.asterisk_fill = true;
+        field_.integer_positions += 2;
+        widen(2);
+        if (position_ == template_.size()) return Outcome{};  // "**" ends the template
+        if (current() == '$') {
+            field_.currency = true;
+            widen();
+            if (position_ == template_.size()) return Outcome{};  // "**$" ends the template
+        }
+        return std::nullopt;
+    }
+
+    // "$$": currency, one integer position. A lone "$" is literal.
+    std::optional<Outcome> currency(std::string& text) {
+        if (field_.currency || at_last()) return field_ends();
+        if (template_[position_ + 1] != '$') return literal(text);
+        field_.currency = true;
+        field_.integer_positions += 1;
+        widen(2);
+        return std::nullopt;
+    }
 
     // A "," in the search phase: grouping, each "," an integer position; a
     // "." with the commas after it (decimal places); then a "#" continues the
     // field, a "+" or "-" is its trailing sign, anything else ends it.
-    std::optional<FieldRead> comma_run() {
+    Outcome comma_run() {
         do {
-            f_.grouping = true;
-            ++f_.integer_positions;
-            ++f_.field_width;
-            ++p_;
+            field_.grouping = true;
+            ++field_.integer_positions;
+            widen();
         } while (at(','));
         if (at('.')) {
-            f_.decimal_point = true;
-            ++f_.field_width;
-            ++p_;
+            field_.decimal_point = true;
+            widen();
             while (at(',')) {
-                ++f_.decimal_places;
-                ++f_.field_width;
-                ++p_;
+                ++field_.decimal_places;
+                widen();
             }
         }
         if (at('#')) return digits();
         if (at('+') || at('-')) return trailing_sign();
-        return ends_here();
+        return field_ends();
     }
 
     // The digit phase, from the field's first "#".
-    std::optional<FieldRead> digits() {
-        while (p_ < t_.size()) {
-            switch (t_[p_]) {
+    Outcome digits() {
+        while (position_ < template_.size()) {
+            switch (current()) {
             case '#':
-                ++f_.field_width;
-                ++(f_.decimal_point ? f_.decimal_places : f_.integer_positions);
-                ++p_;
+                ++(field_.decimal_point ? field_.decimal_places : field_.integer_positions);
+                widen();
                 break;
             case '.':
-                if (f_.decimal_point) return ends_here();
-                f_.decimal_point = true;
-                ++f_.field_width;
-                ++p_;
+                if (field_.decimal_point) return field_ends();
+                field_.decimal_point = true;
+                widen();
                 break;
             case ',':  // ",." is this "," and then the "." as its own step
-                if (f_.decimal_point) return ends_here();
-                f_.grouping = true;
-                ++f_.integer_positions;
-                ++f_.field_width;
-                ++p_;
+                if (field_.decimal_point) return field_ends();
+                field_.grouping = true;
+                ++field_.integer_positions;
+                widen();
                 break;
             case '+':
-            case '-':
-                return trailing_sign();
-            case '^':
-                return carets();
-            default:
-                return ends_here();
+            case '-': return trailing_sign();
+            case '^': return carets();
+            default: return field_ends();
             }
         }
-        return ends_here();
+        return field_ends();
     }
 
     // A "+" or "-" after the digits; the field ends after it, or before it
     // when the field already has a sign of that kind.
-    std::optional<FieldRead> trailing_sign() {
-        const bool plus = t_[p_] == '+';
-        if (f_.leading_plus || (!plus && f_.trailing_sign != Sign::none)) return ends_here();
-        f_.trailing_sign = plus ? Sign::plus : Sign::minus;
-        ++f_.field_width;
-        ++p_;
-        return ends_here();
+    Outcome trailing_sign() {
+        const bool plus = current() == '+';
+        if (field_.leading_plus || (!plus && field_.trailing_sign != Sign::none)) return field_ends();
+        field_.trailing_sign = plus ? Sign::plus : Sign::minus;
+        widen();
+        return field_ends();
     }
 
     // A run of 3 to 6 carets: the exponent form with 1 to 4 exponent digits.
-    std::optional<FieldRead> carets() {
-        std::size_t run = 0;
+    Outcome carets() {
+        int run = 0;
         while (at('^')) {
             ++run;
-            ++p_;
+            ++position_;
         }
         if (run < 3 || run > 6) return std::nullopt;
-        f_.field_width += static_cast<int>(run);
-        f_.exponent_digits = static_cast<int>(run) - 2;
-        f_.grouping = false;
+        field_.field_width += run;
+        field_.exponent_digits = run - 2;
+        field_.grouping = false;
         if (at('+') || at('-')) return trailing_sign();
-        return ends_here();
+        return field_ends();
     }
 
-    std::string_view t_;
-    std::size_t p_;
-    NumericField f_;
+    std::string_view template_;
+    std::size_t position_;
+    NumericField field_;
 };
 
 // Pairs that begin the next field in the literal text after a field.
