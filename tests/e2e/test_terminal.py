@@ -119,17 +119,23 @@ class TerminalTest(TmuxTestCase):
                 self.assertEqual({c.fg for c in report_row[:5]}, {7})
 
     def test_break_while_the_table_prints(self):
+        # One table of 1,236 lines can be done before a key sent after its
+        # first line arrives; tables typed ahead keep the program printing
+        # until the break comes.
+        tables = 200
         run = self.start()
-        run.send_text("4692.16\r")
+        run.send_text("4692.16\r" * tables)
         self.assertTrue(run.wait_text("\u00f7", timeout=10))
         run.send_hex(b"\x1c")  # Ctrl+\
         self.finish(run)
         text = run.text(history=True)
         self.assertNotIn("Error", text)
-        # The table of 1,236 lines stops where the break came, and no prompt follows.
         self.assertGreater(text.count("kHz"), 0)
-        self.assertLess(text.count("kHz"), 1236, "the break did not stop the table")
-        self.assertEqual(text.count("(MHz)"), 1, "a prompt after the break")
+        # The break came while tables were printing: the output stops in a
+        # table (or an entry being read), not at the prompt after the last
+        # typed-ahead table; the keys still waiting were discarded.
+        rows = [row for row in text.split("\n") if row.strip()]
+        self.assertNotEqual(rows[-1].rstrip(), PROMPT.rstrip(), "the break came only after every table")
 
     def test_signals_end_the_program_and_restore_the_terminal(self):
         # SIGINT, SIGTERM and SIGHUP act as the break key, at the prompt and while a table prints.
