@@ -29,6 +29,7 @@
 #include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
+#include "platform/posix/terminal_session.h"
 #include "platform/fd_writer.h"
 #include "platform/teletype_display.h"
 #include "platform/transcript_display.h"
@@ -87,17 +88,17 @@ int run(FailureText& failure) {
     // Every other signal that would end the process puts the terminal back first.
     EmergencyRestore emergency;
     JobSignalFlags job_flags;
-    // Keyboard first: it leaves raw mode last before a stop and enters it
-    // first after, before the display repaints.
     JobControl job(job_flags);
-    bool on_terminal = false;
+    // The terminal's modes, entered and left in one place: raw mode from
+    // here on when the keys come from a terminal, and back on every way out.
+    const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
+    TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency);
+    bool on_terminal = keys_from_terminal;
 
     std::unique_ptr<Keyboard> keyboard;
-    if (isatty(STDIN_FILENO)) {
-        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO, &emergency);
+    if (keys_from_terminal) {
+        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
         terminal->wake_on(job_flags);
-        job.attach(*terminal);
-        on_terminal = true;
         keyboard = std::move(terminal);
     } else {
         auto stream = std::make_unique<StreamKeyboard>(STDIN_FILENO);
@@ -111,8 +112,8 @@ int run(FailureText& failure) {
             STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
             colour_mode_of_process(capabilities.colours), capabilities);
         terminal->set_job_control(&job);
-        terminal->restore_on_fatal_signal(&emergency);
-        job.attach(*terminal);
+        terminal->set_session(session);
+        session.attach_screen(*terminal);
         on_terminal = true;
         display = std::move(terminal);
     } else if (isatty(STDOUT_FILENO)) {
@@ -128,13 +129,13 @@ int run(FailureText& failure) {
     // Without a terminal the signals keep their default actions: a stop
     // then needs no terminal handling and must not wait for a key.
     std::optional<JobSignals> job_signals;
-    if (on_terminal) job_signals.emplace(job_flags);
+    if (on_terminal) {
+        job.attach(session);
+        job_signals.emplace(job_flags);
+    }
     JobControlledKeyboard keys(*keyboard, job);
 
-    const int code = run_program(*display, keys, break_request, profile, &failure);
-    // The keyboard leaves raw mode here, after the display has been closed.
-    keyboard.reset();
-    return code;
+    return run_program(*display, keys, break_request, profile, &failure);
 }
 
 }  // namespace

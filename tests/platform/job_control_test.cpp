@@ -21,6 +21,7 @@
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/pty_fixture.h"
+#include "platform/posix/terminal_session.h"
 #include "platform/terminal_model.h"
 
 namespace xtaldiv {
@@ -277,47 +278,70 @@ bool same_modes(const termios& a, const termios& b) {
 
 bool raw(const termios& t) { return (t.c_lflag & (ECHO | ICANON)) == 0 && t.c_cc[VSUSP] == _POSIX_VDISABLE; }
 
-TEST(TerminalKeyboardJobControl, SuspendGivesTheSavedModesResumeRawModeFromThem) {
+TEST(TerminalSessionJobControl, SuspendGivesTheSavedModesResumeRawModeFromThem) {
     Pty pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
     const termios before = pty.modes();
-    TerminalKeyboard keyboard(pty.follower);
+    TerminalSession session(pty.follower);
     ASSERT_TRUE(raw(pty.modes()));
     const termios raw_modes = pty.modes();
 
-    keyboard.suspend();
+    session.suspend();
     EXPECT_TRUE(same_modes(pty.modes(), before));
-    EXPECT_FALSE(keyboard.raw_mode());
+    EXPECT_FALSE(session.raw_mode());
     // The shell changes the modes while the program is stopped.
     termios changed = before;
     changed.c_lflag &= ~static_cast<tcflag_t>(ECHOE);
     changed.c_cc[VERASE] = 0x08;
     ASSERT_EQ(tcsetattr(pty.follower, TCSANOW, &changed), 0);
-    keyboard.resume();
-    EXPECT_TRUE(keyboard.raw_mode());
+    session.resume();
+    EXPECT_TRUE(session.raw_mode());
     EXPECT_TRUE(same_modes(pty.modes(), raw_modes));  // from the modes saved at start
-    keyboard.leave_raw_mode();
+    session.leave_raw_mode();
     EXPECT_TRUE(same_modes(pty.modes(), before));
 }
 
-TEST(TerminalKeyboardJobControl, ResumeAfterAStopByAnotherHandEntersRawModeAgain) {
+TEST(TerminalSessionJobControl, ResumeAfterAStopByAnotherHandEntersRawModeAgain) {
     Pty pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
     const termios before = pty.modes();
     {
-        TerminalKeyboard keyboard(pty.follower);
+        TerminalSession session(pty.follower);
         const termios raw_modes = pty.modes();
         // SIGSTOP: no suspend; the shell puts its own modes back.
         ASSERT_EQ(tcsetattr(pty.follower, TCSANOW, &before), 0);
-        keyboard.resume();
+        session.resume();
         EXPECT_TRUE(same_modes(pty.modes(), raw_modes));
     }
     EXPECT_TRUE(same_modes(pty.modes(), before));  // and the end restores them
 }
 
+// The one order of a stop and a continue: the screen is given back while
+// the modes are still raw, the modes after; after a continue raw mode comes
+// back before the screen is repainted.
+TEST(TerminalSessionJobControl, TheScreenIsLeftBeforeTheModesAndRepaintedAfter) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    struct Screen final : TerminalClient {
+        const Pty* pty = nullptr;
+        std::vector<std::string> steps;
+        void suspend() override { steps.push_back(raw(pty->modes()) ? "leave, raw" : "leave, not raw"); }
+        void resume() override { steps.push_back(raw(pty->modes()) ? "repaint, raw" : "repaint, not raw"); }
+        void resized() override { steps.push_back("resized"); }
+    } screen;
+    screen.pty = &pty;
+    TerminalSession session(pty.follower);
+    session.attach_screen(screen);
+    session.suspend();
+    session.resume();
+    session.resized();
+    EXPECT_EQ(screen.steps, (std::vector<std::string>{"leave, raw", "repaint, raw", "resized"}));
+}
+
 TEST(TerminalKeyboardJobControl, AWaitEndsForAPendingFlagAndForTheSignals) {
     Pty pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalSession session(pty.follower);
     TerminalKeyboard keyboard(pty.follower);
     JobSignalFlags flags;
     keyboard.wake_on(flags);

@@ -18,6 +18,7 @@
 #include "platform/stream_keyboard.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/pty_fixture.h"
+#include "platform/posix/terminal_session.h"
 
 namespace xtaldiv {
 namespace {
@@ -238,14 +239,14 @@ KeyCode next_key(Keyboard& keyboard) {
     return keyboard.take_key();
 }
 
-TEST(TerminalKeyboard, RawModeWhileAliveAndTheSavedModesRestoredExactly) {
+TEST(TerminalSession, RawModeWhileAliveAndTheSavedModesRestoredExactly) {
     Pty pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
     termios before{};
     ASSERT_EQ(tcgetattr(pty.follower, &before), 0);
     {
-        TerminalKeyboard keyboard(pty.follower);
-        ASSERT_TRUE(keyboard.raw_mode());
+        TerminalSession session(pty.follower);
+        ASSERT_TRUE(session.raw_mode());
         termios raw{};
         ASSERT_EQ(tcgetattr(pty.follower, &raw), 0);
         EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
@@ -268,6 +269,7 @@ TEST(TerminalKeyboard, RawModeWhileAliveAndTheSavedModesRestoredExactly) {
 TEST(TerminalKeyboard, KeysAsTheTerminalSendsThem) {
     Pty pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalSession session(pty.follower);
     TerminalKeyboard keyboard(pty.follower);
     pty.type("1\r\x1b[D\x7f\x03\x1b[1;5D");
     const std::vector<KeyCode> want{k1, enter, keys::left_arrow, keys::backspace, 0x2E03, 0x7300};
@@ -277,6 +279,7 @@ TEST(TerminalKeyboard, KeysAsTheTerminalSendsThem) {
 TEST(TerminalKeyboard, EscAloneIsEscOnceTheSequenceTimesOut) {
     Pty pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalSession session(pty.follower);
     TerminalKeyboard keyboard(pty.follower);
     pty.type("\x1b");
     EXPECT_EQ(next_key(keyboard), keys::escape);
@@ -287,6 +290,7 @@ TEST(TerminalKeyboard, EscAloneIsEscOnceTheSequenceTimesOut) {
 TEST(TerminalKeyboard, DiscardFlushesTypeAhead) {
     Pty pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    TerminalSession session(pty.follower);
     TerminalKeyboard keyboard(pty.follower);
     pty.type("1");
     EXPECT_EQ(next_key(keyboard), k1);

@@ -7,7 +7,7 @@
 //   LF                       on the bottom row: scroll up one line
 //   ESC [ ... m              SGR, see sgr_encoder.h; ESC [ 0 m at the end
 //   ESC [ ? 25 h / l         DECTCEM: cursor shown / hidden
-//   ESC [ ? 7 l / h          DECAWM: autowrap off (first present) / on (end)
+//   ESC [ ? 7 l / h          DECAWM: autowrap off / on (terminal_session.h)
 //   CR LF                    at close: the shell's prompt on a fresh line
 #include "platform/posix/terminal_display.h"
 
@@ -25,15 +25,8 @@ namespace xtaldiv {
 
 namespace {
 
-constexpr std::string_view autowrap_off = "\x1b[?7l";
-constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view cursor_hide = "\x1b[?25l";
-// Colours reset, cursor shown, autowrap on, a fresh line: the terminal as
-// found, where the cursor cell cannot be worked out (a fatal signal, no
-// memory left).
-constexpr std::string_view leave_terminal = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
-constexpr std::string_view colours_reset = "\x1b[0m";
 
 void append_number(std::string& out, int value) {
     char digits[12];
@@ -91,8 +84,7 @@ DisplayFacts TerminalDisplay::facts() {
 void TerminalDisplay::begin(const ScreenView& screen) {
     if (!started_) {
         started_ = true;
-        buffer_ += autowrap_off;
-        if (restore_ != nullptr) restore_->keep_reset(fd_, leave_terminal);
+        session_->enter_screen(fd_, buffer_);
     }
     if (shown_width_ != screen.width || shown_height_ != screen.height) {
         shown_.assign(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height), Shown{});
@@ -306,13 +298,12 @@ void TerminalDisplay::present(const ScreenView& screen) {
     write_if_full();
 }
 
-// Colours reset, the cursor visible on the console's cursor cell, autowrap on.
+// The cursor on the console's cursor cell, then the screen's modes left
+// (colours reset, the cursor visible, autowrap on).
 void TerminalDisplay::leave(const ScreenView& screen) {
-    buffer_ += colours_reset;
-    sgr_.forget();
     go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
-    buffer_ += cursor_show;
-    buffer_ += autowrap_on;
+    session_->leave_screen(buffer_);
+    sgr_.forget();
     cursor_visible_ = true;
 }
 
@@ -333,18 +324,21 @@ void TerminalDisplay::close(const ScreenView& screen) {
     } catch (const std::bad_alloc&) {
         // No memory to draw with: the terminal is put back all the same.
         buffer_.clear();
-        if (started_) out_.write(leave_terminal);
-        if (restore_ != nullptr) restore_->forget_reset();
+        if (started_) {
+            out_.write(TerminalSession::screen_exit);
+            out_.write("\r\n");
+        }
+        session_->given_back();
         throw;
     }
-    if (restore_ != nullptr) restore_->forget_reset();
+    session_->given_back();
 }
 
 void TerminalDisplay::suspend() {
     if (!presented_ || closed_) return;
     leave(last_);
     flush();
-    if (restore_ != nullptr) restore_->forget_reset();
+    session_->given_back();
     // What the terminal shows from now on is not known.
     forget_terminal();
 }
@@ -363,8 +357,7 @@ void TerminalDisplay::repaint() {
     begin(last_);
     // The shell, or the terminal's own resizing, may have drawn anything
     // meanwhile: every cell counts as unknown.
-    buffer_ += autowrap_off;
-    if (restore_ != nullptr) restore_->keep_reset(fd_, leave_terminal);
+    session_->enter_screen(fd_, buffer_);
     std::fill(shown_.begin(), shown_.end(), Shown{});
     whole_first_ = 1;
     whole_last_ = last_.height;

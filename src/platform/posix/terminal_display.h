@@ -11,8 +11,8 @@
 //
 // Output is collected and written by flush() (before each wait for a key),
 // by a stop, a repaint or close, and whenever it passes flush_bound bytes.
-// Autowrap is off from the first present until close. The terminal modes
-// (termios) belong to the keyboard, not to this class.
+// Autowrap is off from the first present until close; the screen's modes
+// and the keyboard's are entered and left by the TerminalSession.
 //
 // The console's geometry is fixed at start; the terminal's size may change
 // later (resized()). Only the cells inside both the grid and the terminal
@@ -20,7 +20,7 @@
 // scroll is a line feed on the terminal's bottom row, when it is taller the
 // changed rows are drawn again instead.
 //
-// As a TerminalClient: suspend() leaves the terminal as close() does, but
+// As the session's screen: suspend() leaves the terminal as close() does, but
 // without the line end; resume() and resized() take the terminal's size
 // again and repaint the whole grid and the cursor. With a JobControl set,
 // present() services pending job-control flags first (a stop there writes
@@ -32,11 +32,11 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
 #include "platform/fd_writer.h"
 #include "platform/posix/sgr_encoder.h"
 #include "platform/posix/terminal_capabilities.h"
+#include "platform/posix/terminal_session.h"
 
 namespace xtaldiv {
 
@@ -94,8 +94,9 @@ public:
 
     // Job-control flags pending at a present are serviced there.
     void set_job_control(JobControl* job) { job_ = job; }
-    // While autowrap is off, `restore` keeps the sequence that undoes it.
-    void restore_on_fatal_signal(EmergencyRestore* restore) { restore_ = restore; }
+    // The session whose screen modes this display enters and leaves (by
+    // default one of its own, with no keyboard).
+    void set_session(TerminalSession& session) { session_ = &session; }
 
     TerminalSize size() const { return size_; }
 
@@ -129,7 +130,8 @@ private:
     SgrEncoder sgr_;
     TerminalCapabilities capabilities_;
     JobControl* job_ = nullptr;
-    EmergencyRestore* restore_ = nullptr;
+    TerminalSession own_session_;
+    TerminalSession* session_ = &own_session_;
     bool closed_ = false;
     bool presented_ = false;
     // The last screen presented (a view of the console's grid), for

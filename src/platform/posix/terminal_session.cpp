@@ -1,0 +1,83 @@
+#include "platform/posix/terminal_session.h"
+
+#include <cerrno>
+
+namespace xtaldiv {
+
+namespace {
+
+// What a fatal signal writes while the screen is the program's: the modes
+// left and a fresh line (the cursor's cell cannot be worked out there).
+constexpr std::string_view emergency_exit = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
+
+}  // namespace
+
+TerminalSession::TerminalSession(int keyboard_fd, EmergencyRestore* restore) : fd_(keyboard_fd), restore_(restore) {
+    if (fd_ >= 0) set_raw_mode(true);
+}
+
+TerminalSession::~TerminalSession() { set_raw_mode(false); }
+
+void TerminalSession::set_raw_mode(bool on) {
+    if (on == raw_ || fd_ < 0) return;
+    if (!on) {
+        while (tcsetattr(fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
+        }
+        raw_ = false;
+        if (restore_ != nullptr) restore_->forget_modes();
+        return;
+    }
+    if (!saved_known_) {
+        if (tcgetattr(fd_, &saved_) != 0) return;
+        saved_known_ = true;
+    }
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;  // Ctrl+\ stays the quit signal
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    raw.c_cc[VQUIT] = 0x1C;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // A fatal signal from here on puts the saved modes back.
+    if (restore_ != nullptr) restore_->keep_modes(fd_, saved_);
+    // TCSANOW: keys typed ahead stay in the queue for the first prompt.
+    while (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+        if (errno != EINTR) return;
+    }
+    raw_ = true;
+}
+
+void TerminalSession::enter_screen(int fd, std::string& out) {
+    out += screen_entry;
+    if (restore_ != nullptr) restore_->keep_reset(fd, emergency_exit);
+}
+
+void TerminalSession::given_back() {
+    if (restore_ != nullptr) restore_->forget_reset();
+}
+
+void TerminalSession::suspend() {
+    // The screen first: its bytes go out while the modes are still raw, and
+    // TCSADRAIN then waits for them.
+    if (screen_ != nullptr) screen_->suspend();
+    set_raw_mode(false);
+}
+
+void TerminalSession::resume() {
+    // After a stop by another hand (SIGSTOP) raw mode is still recorded as
+    // in force, but the shell may have changed the modes meanwhile.
+    raw_ = false;
+    set_raw_mode(true);
+    if (screen_ != nullptr) screen_->resume();
+}
+
+void TerminalSession::resized() {
+    if (screen_ != nullptr) screen_->resized();
+}
+
+}  // namespace xtaldiv

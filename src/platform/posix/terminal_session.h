@@ -1,0 +1,72 @@
+// The program's hold on the terminal, in one place: the keyboard's raw mode
+// (no echo, no line editing, CR and Ctrl+S/Ctrl+Q passed through, Ctrl+C
+// and Ctrl+Z ordinary characters, Ctrl+\ still sends SIGQUIT, the break key)
+// and the screen's modes (autowrap off while the program draws; colours
+// reset, cursor shown and autowrap on when it gives the screen back).
+//
+// Construction saves the keyboard terminal's modes and enters raw mode;
+// destruction leaves it, whatever happened before, so no order of
+// construction or explicit reset is needed for the terminal to be restored.
+// The display appends the screen's entering and leaving bytes from here.
+//
+// As the one TerminalClient of the job control: before a stop the screen is
+// given back (by the attached screen, which knows where the cursor belongs)
+// and then the saved modes; after a continue raw mode comes back first,
+// then the screen is repainted; a resize goes to the screen. With an
+// EmergencyRestore, a fatal signal meanwhile puts back what is entered.
+#pragma once
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/emergency_restore.h"
+#include "platform/posix/job_control.h"
+
+namespace xtaldiv {
+
+class TerminalSession final : public TerminalClient {
+public:
+    static constexpr std::string_view screen_entry = "\x1b[?7l";
+    static constexpr std::string_view screen_exit = "\x1b[0m\x1b[?25h\x1b[?7h";
+
+    // `keyboard_fd` is the terminal keys come from, -1 for none (keys from
+    // a pipe). Entering raw mode can fail (fd not a terminal); keys are read
+    // all the same.
+    explicit TerminalSession(int keyboard_fd = -1, EmergencyRestore* restore = nullptr);
+    ~TerminalSession() override;
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // The screen that is left and repainted around a stop, and resized.
+    void attach_screen(TerminalClient& screen) { screen_ = &screen; }
+
+    bool raw_mode() const { return raw_; }
+    void leave_raw_mode() { set_raw_mode(false); }
+
+    // Appends the bytes that enter the screen's modes to `out`; a fatal
+    // signal from now on writes the bytes that leave them, to `fd`.
+    void enter_screen(int fd, std::string& out);
+    // Appends the bytes that leave them; once those are written, the screen
+    // is as it was found (given_back()).
+    void leave_screen(std::string& out) const { out += screen_exit; }
+    void given_back();
+
+    void suspend() override;
+    void resume() override;
+    void resized() override;
+
+private:
+    // Raw mode is entered and left here only; the modes are saved the
+    // first time only.
+    void set_raw_mode(bool on);
+
+    int fd_;
+    EmergencyRestore* restore_;
+    TerminalClient* screen_ = nullptr;
+    termios saved_{};
+    bool saved_known_ = false;
+    bool raw_ = false;
+};
+
+}  // namespace xtaldiv
