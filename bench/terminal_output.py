@@ -164,7 +164,7 @@ def measure(binary, runs, keys):
             base_time = program
         figures[name] = {
             "bytes": f"{table_bytes / len(transcript):.2f} ({table_bytes:,} / {len(transcript):,})",
-            "writes": f"{writes:,} ({table_bytes / max(writes, 1) / 1024:.1f} KiB each)",
+            "writes": f"{writes:,} ({table_bytes / max(writes, 1):,.0f} bytes each)",
             "tmux": f"{program / cat:.2f} ({program * 1000:.0f} ms / {cat * 1000:.0f} ms)",
             "tall": f"{program / base_time:.2f} ({program * 1000:.0f} ms / {base_time * 1000:.0f} ms)",
             "cpu": f"{cpu / transcript_cpu:.2f} ({cpu * 1000:.1f} ms / {transcript_cpu * 1000:.1f} ms)",

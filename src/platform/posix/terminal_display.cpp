@@ -94,11 +94,17 @@ void TerminalDisplay::begin(const ScreenView& screen) {
     }
 }
 
-TerminalDisplay::Shown& TerminalDisplay::shown(int column, int row) {
-    const int shown_row = (shown_top_ + row - 1) % shown_height_;
-    return shown_[static_cast<std::size_t>(shown_row) * static_cast<std::size_t>(shown_width_) +
-                  static_cast<std::size_t>(column - 1)];
+TerminalDisplay::Shown* TerminalDisplay::shown_row(int row) {
+    int index = shown_top_ + row - 1;
+    if (index >= shown_height_) index -= shown_height_;
+    return shown_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(shown_width_);
 }
+
+namespace {
+
+int digits(int value) { return value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
+}  // namespace
 
 int TerminalDisplay::visible_rows(const ScreenView& screen) const { return std::min(screen.height, size_.rows); }
 
@@ -149,17 +155,14 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
     if (row_known_ && column_known_ && cursor_row_ == row && cursor_column_ == column) return;
     // CUP always works; the others start from what is known of the cursor.
     std::string& best = motion_;
-    best = "\x1b[";
-    append_number(best, row);
-    if (column > 1) {
-        best += ';';
-        append_number(best, column);
-    }
-    best += 'H';
+    // Its length is known without writing it.
+    const std::size_t cup_length =
+        static_cast<std::size_t>(3 + digits(row) + (column > 1 ? 1 + digits(column) : 0));
+    best.clear();
     int best_rewrite = 0;
     std::string& candidate = candidate_;
     const auto consider = [&](int rewrite) {
-        if (candidate.size() < best.size()) {
+        if (candidate.size() < (best.empty() ? cup_length : best.size())) {
             best.swap(candidate);
             best_rewrite = rewrite;
         }
@@ -169,10 +172,12 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
             candidate.clear();
             consider(horizontal(screen, cursor_column_, column, row, candidate));
         }
-        candidate = "\x1b[";
-        append_number(candidate, column);
-        candidate += 'G';
-        consider(0);
+        if (static_cast<std::size_t>(3 + digits(column)) < cup_length) {
+            candidate = "\x1b[";
+            append_number(candidate, column);
+            candidate += 'G';
+            consider(0);
+        }
         candidate = "\r";
         consider(horizontal(screen, 1, column, row, candidate));
     } else if (row_known_ && row == cursor_row_ + 1) {
@@ -181,26 +186,36 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
         candidate = column_known_ && cursor_column_ == 1 ? "\n" : "\r\n";
         consider(horizontal(screen, 1, column, row, candidate));
     }
+    if (best.empty()) {
+        best = "\x1b[";
+        append_number(best, row);
+        if (column > 1) {
+            best += ';';
+            append_number(best, column);
+        }
+        best += 'H';
+    }
     buffer_ += best;
     // Cells written again are what the console holds.
     if (best_rewrite > 0) {
-        for (int c = best_rewrite; c < column; ++c) shown(c, row) = Shown{screen.at(c, row), true};
+        Shown* shown = shown_row(row);
+        for (int c = best_rewrite; c < column; ++c) shown[c - 1] = Shown{screen.at(c, row), true};
     }
     row_known_ = column_known_ = true;
     cursor_row_ = row;
     cursor_column_ = column;
 }
 
-void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row) {
+void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, Shown& drawn) {
     const Cell& cell = screen.at(column, row);
-    const Shown& drawn = shown(column, row);
     if (drawn.known && drawn.cell == cell) return;
     // A blank over an erased cell looks the same whatever its foreground.
     if (drawn.erased && cell.code == 32 && (sgr_.look(cell.attr) & 0x70) == (sgr_.look(drawn.cell.attr) & 0x70)) return;
     go_to(screen, column, row);
     sgr_.set(cell.attr, buffer_);
-    buffer_ += cp437_to_utf8(cell.code);
-    shown(column, row) = Shown{cell, true};
+    const std::string_view glyph = cp437_to_utf8(cell.code);
+    buffer_.append(glyph.data(), glyph.size());
+    drawn = Shown{cell, true};
     // Autowrap is off: the cursor stays in the last column, where terminals
     // differ in what they remember; its column counts as unknown.
     if (column < size_.columns) {
@@ -225,7 +240,8 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
         ChangedColumns span = whole_rows && row >= whole_first_ && row <= whole_last_ ? ChangedColumns{1, columns}
                                                                                          : screen.changed(row);
         span.last = std::min(span.last, columns);
-        for (int column = span.first; column <= span.last; ++column) draw_cell(screen, column, row);
+        Shown* shown = shown_row(row);
+        for (int column = span.first; column <= span.last; ++column) draw_cell(screen, column, row, shown[column - 1]);
     }
     whole_first_ = 1;
     whole_last_ = 0;
@@ -262,11 +278,13 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     buffer_ += '\n';
     shown_top_ = (shown_top_ + 1) % shown_height_;
     const Shown scrolled_in = erased_in_colour ? Shown{screen.blank, true, true} : Shown{};
-    for (int column = 1; column <= screen.width; ++column) shown(column, bottom) = scrolled_in;
+    Shown* bottom_row = shown_row(bottom);
+    std::fill(bottom_row, bottom_row + screen.width, scrolled_in);
     if (bottom < screen.height) {
         // The grid's next row moves into the terminal's bottom row, and the
         // grid's new bottom row has never been drawn.
-        for (int column = 1; column <= screen.width; ++column) shown(column, screen.height) = Shown{};
+        Shown* last_row = shown_row(screen.height);
+        std::fill(last_row, last_row + screen.width, Shown{});
         whole_first_ = whole_last_ = bottom;
     }
 }

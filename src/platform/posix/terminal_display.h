@@ -109,7 +109,7 @@ private:
     };
 
     void begin(const ScreenView& screen);
-    Shown& shown(int column, int row);
+    Shown* shown_row(int row);  // the row's first cell
     void forget_terminal();
     void repaint();
     void leave(const ScreenView& screen);
@@ -117,7 +117,7 @@ private:
     int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
     void draw_changes(const ScreenView& screen);
-    void draw_cell(const ScreenView& screen, int column, int row);
+    void draw_cell(const ScreenView& screen, int column, int row, Shown& drawn);
     void scroll_terminal(const ScreenView& screen);
     bool gap_text(const ScreenView& screen, int from, int to, int row, std::string& out) const;
     int horizontal(const ScreenView& screen, int from, int to, int row, std::string& out) const;
