@@ -220,13 +220,16 @@ class Xterm:
         return Picture(shot.stdout)
 
     def wait_for_grid(self, ready, timeout=20):
-        """The first screenshot whose grid satisfies ready(grid), else the last one's grid."""
+        """The grid of the first screenshot that satisfies ready(grid) and
+        equals the one before it (xterm has drawn everything), else the last
+        one's grid."""
         last = [None]
 
         def attempt():
-            grid = Grid(self.picture())
-            last[0] = grid
-            return grid if grid.found and ready(grid) else None
+            before = last[0]
+            grid = last[0] = Grid(self.picture())
+            stable = before is not None and before.picture.pixels == grid.picture.pixels
+            return grid if stable and grid.found and ready(grid) else None
         return wait_until(attempt, timeout) or last[0]
 
     def exit_code(self, timeout=10):
@@ -307,7 +310,7 @@ class XtermTest(unittest.TestCase):
 
 def report(_result):
     for mode, figures, path in sorted(FIGURES):
-        print(f"xterm, {mode} colours: grey lines {' '.join(sorted({hex_colour(c) for c in figures['grey']}))}, "
+        print(f"xterm, colour mode {mode}: grey lines {' '.join(sorted({hex_colour(c) for c in figures['grey']}))}, "
               f"highlighted {' '.join(sorted({hex_colour(c) for c in figures['bright']}))}, "
               f"background {hex_colour(figures['background'])}; screenshot {path}")
 
