@@ -91,9 +91,9 @@ private:
         return std::nullopt;
     }
 
-    // "**" (and "**$"): asterisk fill, two integer positions. Rows in table
-    // order: a "*" after a fill or currency ends the field, so "$$*" does not
-    // become "$$" plus a fill. A lone "*" is literal.
+    // "**" (and "**$"): asterisk fill, two integer positions. A "*" after a
+    // fill or a currency ends the field, so "$$*" does not become "$$" plus
+    // a fill. A lone "*" is literal.
     std::optional<Outcome> asterisk_fill(std::string& text) {
         if (field_.asterisk_fill || field_.currency) return field_ends();
         if (at_last() || template_[position_ + 1] != '*') return literal(text);
