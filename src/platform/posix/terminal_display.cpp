@@ -156,8 +156,8 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
     // CUP always works; the others start from what is known of the cursor.
     std::string& best = motion_;
     // Its length is known without writing it.
-    const std::size_t cup_length =
-        static_cast<std::size_t>(3 + digits(row) + (column > 1 ? 1 + digits(column) : 0));
+    const int cup_size = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
+    const auto cup_length = static_cast<std::size_t>(cup_size);
     best.clear();
     int best_rewrite = 0;
     std::string& candidate = candidate_;
@@ -172,7 +172,7 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
             candidate.clear();
             consider(horizontal(screen, cursor_column_, column, row, candidate));
         }
-        if (static_cast<std::size_t>(3 + digits(column)) < cup_length) {
+        if (3 + digits(column) < cup_size) {
             candidate = "\x1b[";
             append_number(candidate, column);
             candidate += 'G';
