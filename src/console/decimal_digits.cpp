@@ -72,11 +72,13 @@ DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
 
     Extended s = scale_by_power_of_ten(arithmetic, value.magnitude(), 17 - k);
     s = arithmetic.round_to_integer(s);
+    // Rounding again is needed only after the division: an integral value
+    // rounds to itself.
     if (at_least(s, Arithmetic::load_uint64(ten_to_18))) {
         s = arithmetic.divide(s, Arithmetic::load_uint64(10));
+        s = arithmetic.round_to_integer(s);
         ++k;
     }
-    s = arithmetic.round_to_integer(s);
 
     if (s.exp() == Extended::max_exp || s.exp() - Extended::bias >= 64) return not_finite(value.sign());
     return from_integer(integral_magnitude(s), k + 1, value.sign());
