@@ -4,9 +4,11 @@
 #include <atomic>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/display_sinks.h"
+#include "platform/cp437.h"
 #include "platform/transcript_display.h"
 
 namespace xtaldiv {
@@ -71,6 +73,25 @@ TEST(TranscriptDisplay, ScrolledRowsAreWrittenBeforeTheProgramWaits) {
     for (int i = 1; i <= 25; ++i) expected += "line " + std::to_string(i) + "\n";
     expected += "x\n";
     EXPECT_EQ(file.contents(), expected);
+}
+
+TEST(TranscriptDisplay, EveryCodeAtEveryColumnIsItsGlyph) {
+    // Each code 0..255 in runs of ASCII of every length and alignment.
+    std::vector<Cell> cells(80 * 25, Cell{32, 7});
+    ScreenView view;
+    view.cells = cells;
+    std::string expected;
+    for (int code = 0; code < 256; ++code) {
+        const int row = code % 25 + 1;
+        const int column = code % 13 + 1;
+        for (int i = 1; i <= 80; ++i) cells[static_cast<std::size_t>((row - 1) * 80 + i - 1)] = Cell{'a', 7};
+        cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)] = Cell{static_cast<std::uint8_t>(code), 7};
+        std::string line(transcript_line_room, '\0');
+        line.resize(write_transcript_line(view, row, line.data()));
+        std::string want;
+        for (int i = 1; i <= 80; ++i) want += i == column ? std::string(cp437_to_utf8(static_cast<std::uint8_t>(code))) : "a";
+        EXPECT_EQ(line, want + "\n") << "code " << code << " at column " << column;
+    }
 }
 
 TEST(TranscriptDisplay, LongOutputGoesOutInWholeLinesOnceTheBoundIsPassed) {
