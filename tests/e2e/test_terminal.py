@@ -119,23 +119,31 @@ class TerminalTest(TmuxTestCase):
                 self.assertEqual({c.fg for c in report_row[:5]}, {7})
 
     def test_break_while_the_table_prints(self):
-        # One table of 1,236 lines can be done before a key sent after its
-        # first line arrives; tables typed ahead keep the program printing
-        # until the break comes.
-        tables = 200
+        # Five tables of 1,236 lines typed ahead. Once the first is under
+        # way, tmux is stopped, so the program soon blocks writing (the
+        # terminal's buffers hold far less than the five tables); the break
+        # comes then, and tmux goes on. The program must stop within the
+        # table it was writing.
         run = self.start()
-        run.send_text("4692.16\r" * tables)
+        run.send_text("4692.16\r" * 5)
         self.assertTrue(run.wait_text("\u00f7", timeout=10))
-        run.send_hex(b"\x1c")  # Ctrl+\
+        server = int(run.tmux("display-message", "-p", "#{pid}").strip())
+        pid = run.pid()
+        os.kill(server, signal.SIGSTOP)
+        try:
+            self.assertTrue(run.wait_for(lambda: run.process_state() == "S"), "the program never blocked")
+            os.kill(pid, signal.SIGQUIT)  # what Ctrl+\ sends
+        finally:
+            os.kill(server, signal.SIGCONT)
         self.finish(run)
-        text = run.text(history=True)
-        self.assertNotIn("Error", text)
-        self.assertGreater(text.count("kHz"), 0)
-        # The break came while tables were printing: the output stops in a
-        # table (or an entry being read), not at the prompt after the last
-        # typed-ahead table; the keys still waiting were discarded.
-        rows = [row for row in text.split("\n") if row.strip()]
-        self.assertNotEqual(rows[-1].rstrip(), PROMPT.rstrip(), "the break came only after every table")
+        rows = [r.rstrip() for r in run.text(history=True).split("\n")]
+        self.assertNotIn("Error", "\n".join(rows))
+        # The last cycle shown is the one the break cut: its entry typed, then
+        # part of its table (a break found at the next prompt instead would
+        # end it before the entry is echoed).
+        last = max(i for i, r in enumerate(rows) if r.startswith(PROMPT.rstrip()))
+        self.assertEqual(rows[last][:len(PROMPT) + 7], PROMPT + "4692.16")
+        self.assertLess(sum(r.count("kHz") for r in rows[last:]), 1236, "the break did not stop the table")
 
     def test_signals_end_the_program_and_restore_the_terminal(self):
         # SIGINT, SIGTERM and SIGHUP act as the break key, at the prompt and while a table prints.
