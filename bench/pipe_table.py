@@ -126,6 +126,7 @@ def main():
     parser.add_argument("--count", type=int, default=100_000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--no-instructions", action="store_true")
+    parser.add_argument("--with-reference", action="store_true", help="the reference build's rows too")
     args = parser.parse_args()
     for tool in ("mawk", "strace", "/usr/bin/time") + (() if args.no_instructions else ("valgrind",)):
         if shutil.which(tool) is None:
@@ -144,11 +145,16 @@ def main():
         expected, size = transcript_hash(reference, full, environment({}))
         print(f"{args.count} frequencies; transcript {size} bytes, reference {args.reference} sha256 {expected[:16]}")
 
+        # (row name, binary, extra environment) for every row of the table.
+        rows = [(f"xtaldiv {name}", args.bin, extra) for name, extra in PATHS]
+        if args.with_reference:
+            rows = [(f"{args.reference} {name}", reference, extra) for name, extra in PATHS] + rows
+
         # Interleaved rounds, so that a change of the machine's load hits every program alike.
         best = {}
         for _ in range(args.repeat):
-            for name, extra in PATHS:
-                t = timed([args.bin], full, environment(extra))
+            for name, binary, extra in rows:
+                t = timed([binary], full, environment(extra))
                 best[name] = min(best.get(name, t), t)
             t = timed(["mawk", "-f", awk], full)
             best["mawk"] = min(best.get("mawk", t), t)
@@ -157,16 +163,16 @@ def main():
         print(f"\n| | time | ÷ mawk {best['mawk']:.2f} s | write calls | peak RSS 1/10 → all | "
               f"instructions | transcript |")
         print("|---|---|---|---|---|---|---|")
-        for name, extra in PATHS:
+        for name, binary, extra in rows:
             env = environment(extra)
-            digest, _ = transcript_hash(args.bin, full, env)
+            digest, _ = transcript_hash(binary, full, env)
             same = digest == expected
             ok = ok and same
-            rss_tenth = peak_rss(args.bin, tenth, env)
-            rss_full = peak_rss(args.bin, full, env)
-            writes = write_calls(args.bin, full, env)
-            count = "-" if args.no_instructions else f"{instructions(args.bin, full, extra):,}"
-            print(f"| xtaldiv {name} | {best[name]:.2f} s | {best[name] / best['mawk']:.2f} | {writes} "
+            rss_tenth = peak_rss(binary, tenth, env)
+            rss_full = peak_rss(binary, full, env)
+            writes = write_calls(binary, full, env)
+            count = "-" if args.no_instructions else f"{instructions(binary, full, extra):,}"
+            print(f"| {name} | {best[name]:.2f} s | {best[name] / best['mawk']:.2f} | {writes} "
                   f"(bound {size // 65536 + 1}) | {rss_tenth} → {rss_full} KiB | {count} | "
                   f"{'unchanged' if same else 'CHANGED'} |")
     if not ok:
