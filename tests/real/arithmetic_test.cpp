@@ -163,6 +163,10 @@ TEST_P(Contract, MaskedScopeGivesMaskedResponsesAndRecordsNothing) {
         a.divide(one, zero);  // still masked after the inner scope
         EXPECT_EQ(a.fault_number(), 0);
     }
+    // The exceptions met while masked leave nothing behind.
+    EXPECT_EQ(to_hex(a.multiply(one, one)), to_hex(one));
+    EXPECT_EQ(a.store_int16(one), 1);
+    EXPECT_EQ(a.fault_number(), 0);
     a.divide(one, zero);
     EXPECT_EQ(a.fault_number(), 11);
     {

@@ -4,7 +4,7 @@
 //
 // Two paths give bit-identical results and fault numbers:
 //  - software: namespace soft (soft_extended.h), integer code only;
-//  - coprocessor: the x87 unit through long double (x87_arithmetic.h), where
+//  - coprocessor: the x87 unit, one instruction each (x87_arithmetic.h), where
 //    long double is the 80-bit format.
 #pragma once
 #include <cstdint>
@@ -110,17 +110,16 @@ public:
     void reset() { ops_->reset(); }
 
     // While a Masked scope lives, every exception is masked: operations give
-    // the IEEE masked responses and record nothing. On leaving, the exception
-    // flags are cleared and the previous settings come back.
+    // the IEEE masked responses and record nothing. On leaving, masking is as
+    // it was before. No exception flag is left set (each path's operations
+    // leave none behind) and the settings never change, so nothing else
+    // needs restoring.
     class Masked {
     public:
         explicit Masked(Arithmetic& arithmetic) : arithmetic_(arithmetic), was_(arithmetic.masked_) {
             arithmetic_.masked_ = true;
         }
-        ~Masked() {
-            arithmetic_.masked_ = was_;
-            arithmetic_.reset();
-        }
+        ~Masked() { arithmetic_.masked_ = was_; }
         Masked(const Masked&) = delete;
         Masked& operator=(const Masked&) = delete;
 
