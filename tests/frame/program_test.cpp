@@ -381,6 +381,32 @@ TEST(ProgramFrame, GridThatCannotBeAllocatedLeavesTheConsoleConsistentAndGives70
     EXPECT_EQ(screen.cells.size(), static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height));
 }
 
+TEST(ProgramFrame, ErrorRaisedWithNumberZeroIsReportedAsFive) {
+    // A run-time error raised with number 0 (here from below the console,
+    // at the prompt of the first cycle): the report says 5.
+    class RaisingDisplay final : public Display {
+    public:
+        DisplayFacts facts() override { return inner.facts(); }
+        void before_scroll(const ScreenView& s) override { inner.before_scroll(s); }
+        void present(const ScreenView& s) override {
+            inner.present(s);
+            if (inner.presents() == 3) throw RunTimeError{0, 20};
+        }
+        void close(const ScreenView& s) override { inner.close(s); }
+        MemoryDisplay inner{DisplayFacts{80, 25, 1, 1}};
+    } display;
+    ScriptedKeyboard keyboard;
+    keyboard.push_text("10\r0\r");
+    BreakRequest request;
+    EXPECT_EQ(run_program(display, keyboard, request, MachineProfile{}), exit_normal);
+    const ScreenShot& screen = display.inner.screen();
+    bool found = false;
+    for (int row = 1; row <= screen.height; ++row) {
+        found = found || screen.row_text(row).rfind("Error 5 at pgm-ctr: 20", 0) == 0;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(ProgramFrame, ReportedErrorNumber) {
     struct Case {
         unsigned pending, raised, reported;
