@@ -282,8 +282,9 @@ SEQUENCE = re.compile(r"\x1b\[([0-9;?]*)([@-~])|([\r\n])|([^\x1b\r\n])")
 
 
 def drawn_cells(output):
-    """The (row, column) of every glyph drawn, following the cursor motions
-    the display uses (CUP, CHA, CUF, CR, LF; nothing scrolls above row 1)."""
+    """The (row, column) of every glyph drawn and every cell erased (ECH),
+    following the cursor motions the display uses (CUP, CHA, CUF, CR, LF;
+    nothing scrolls above row 1)."""
     row = column = 1
     cells = []
     for params, final, control, glyph in SEQUENCE.findall(output):
@@ -299,6 +300,8 @@ def drawn_cells(output):
             column = 1
         elif control == "\n":
             row += 1
+        elif final == "X":
+            cells += [(row, c) for c in range(column, column + max(numbers[0] if numbers else 1, 1))]
         elif glyph:
             cells.append((row, column))
             column += 1

@@ -44,7 +44,7 @@ TEST(TerminalDisplay, RandomOperationsKeepTheTerminalEqualToTheGrid) {
         const TerminalCase c{size.name, size.size};
         SCOPED_TRACE(bce ? "bce" : "no bce");
         Packets packets;
-        TerminalDisplay display(packets.fd(), c.size, ColourMode::basic16, TerminalCapabilities{bce});
+        TerminalDisplay display(packets.fd(), c.size, ColourMode::basic16, TerminalCapabilities{bce, bce});
         Console console(display);
         TerminalModel term(c.size.columns, c.size.rows, bce);
         std::mt19937 random(12345);
@@ -225,7 +225,8 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
              c.new_line();
              c.step_back();
          },
-         "\n\x1b[1;80H"},
+         // the cursor shown once, where the step back left it
+         "\x1b[79C"},
         {"a changed cell away from the cursor, then the cursor back",
          [](Console& c) {
              c.write_text("ab");
@@ -233,8 +234,9 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
              c.step_back();
              c.write_text("Xb");
          },
-         // back one column by BS, twice; the unchanged "b" written again
-         "ab\b\bXb"},
+         // the cursor shown only at the end: back to column 1 by CR, and
+         // the unchanged "b" written again
+         "ab\rXb"},
         {"a short gap of unchanged cells is written again",
          [](Console& c) { c.write_text("a   b"); }, "a   b"},
         {"a gap as long as a cursor move is skipped",
@@ -293,7 +295,7 @@ TEST(TerminalDisplay, NewLineOnTheBottomRowScrollsWithALineFeed) {
         {"bce, blue", true, 1, "\r\x1b[44m\n"},
     };
     for (const auto& c : cases) {
-        Drawn d({80, 3}, TerminalCapabilities{c.bce});
+        Drawn d({80, 3}, TerminalCapabilities{c.bce, c.bce});
         d.console.new_line();
         d.console.new_line();
         d.console.write_text("abc");

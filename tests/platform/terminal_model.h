@@ -18,9 +18,9 @@ namespace xtaldiv {
 // fails the test on anything else.
 class TerminalModel {
 public:
-    // Foreground of a cell blanked by a line feed on a terminal that erases
-    // in the background colour (bce): the background is that in force, the
-    // foreground none.
+    // Foreground of a cell blanked by a line feed or ECH on a terminal that
+    // erases in the background colour (bce): the background is that in
+    // force, the foreground none.
     static constexpr int erased = -2;
 
     struct Shown {
@@ -130,6 +130,15 @@ private:
             ASSERT_EQ(n.size(), 1u);
             ASSERT_LE(column_ + std::max(n[0], 1), columns_) << "moved past the right edge";
             column_ += std::max(n[0], 1);
+        } else if (final == 'X') {
+            const auto n = numbers(params);
+            ASSERT_EQ(n.size(), 1u);
+            // ECH: blank in the background in force with bce, never drawn
+            // without; the cursor stays.
+            const Shown erased_cell = bce_ ? Shown{U' ', erased, background_, false, false} : Shown{};
+            const auto row_start = cells_.begin() + (row_ - 1) * columns_;
+            std::fill(row_start + (column_ - 1), row_start + std::min(columns_, column_ - 1 + std::max(n[0], 1)),
+                      erased_cell);
         } else if (final == 'm') {
             for (int p : numbers(params)) {
                 if (p == 0) {

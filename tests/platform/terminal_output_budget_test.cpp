@@ -55,7 +55,7 @@ struct TerminalRun {
     int writes = 0;
 
     TerminalRun(const std::string& typed, TerminalSize size, bool bce, ColourMode colours) {
-        TerminalDisplay display(packets.fd(), size, colours, TerminalCapabilities{bce});
+        TerminalDisplay display(packets.fd(), size, colours, TerminalCapabilities{bce, bce});
         KeysAfterWaits* waiting = nullptr;
         KeysAfterWaits keys(typed, [&] {
             at_waits.resize(static_cast<std::size_t>(waiting->taken()) + 1);

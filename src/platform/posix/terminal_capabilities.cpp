@@ -3,6 +3,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstring>
+
 namespace xtaldiv {
 
 TerminalCapabilities read_terminal_capabilities(const char* term, int fd) {
@@ -15,6 +17,10 @@ TerminalCapabilities read_terminal_capabilities(const char* term, int fd) {
     TERMINAL* entry = cur_term;
     // tigetflag: 1 present, 0 absent, -1 not a boolean capability.
     capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) == 1;
+    // tigetstr: the string, nullptr absent, (char*)-1 not a string capability.
+    const char* ech = tigetstr(const_cast<char*>("ech"));
+    capabilities.erase_characters =
+        ech != nullptr && ech != reinterpret_cast<char*>(-1) && std::strcmp(ech, "\x1b[%p1%dX") == 0;
     // tigetnum: the number, -1 absent, -2 not a numeric capability.
     const int colours = tigetnum(const_cast<char*>("colors"));
     capabilities.colours = colours >= 0 ? colours : -1;

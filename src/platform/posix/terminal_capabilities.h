@@ -9,6 +9,8 @@ struct TerminalCapabilities {
     // bce: erasing, and the blank row a line feed scrolls in, take the
     // background colour in force.
     bool back_colour_erase = false;
+    // ech is ESC [ n X: n cells from the cursor erased, the cursor staying.
+    bool erase_characters = false;
     // colors: how many colours the terminal can show at once; -1 when the
     // entry names none.
     int colours = -1;

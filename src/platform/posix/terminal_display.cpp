@@ -5,6 +5,9 @@
 //   BS                       cursor one column left
 //   CR, CR LF                cursor to column 1 of its row / of the next row
 //   LF                       on the bottom row: scroll up one line
+//   ESC [ n X                ECH: n cells from the cursor blanked, only where
+//                            the terminal erases in the background colour
+//                            (bce) and its entry gives this ECH (ech)
 //   ESC [ ... m              SGR, see sgr_encoder.h; ESC [ 0 m at the end
 //   ESC [ ? 25 h / l         DECTCEM: cursor shown / hidden
 //   ESC [ ? 7 l / h          DECAWM: autowrap off / on (terminal_session.h)
@@ -206,11 +209,15 @@ void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
     cursor_column_ = column;
 }
 
+bool TerminalDisplay::shows(const Shown& drawn, const Cell& cell) const {
+    if (drawn.known && drawn.cell == cell) return true;
+    // A blank over an erased cell looks the same whatever its foreground.
+    return drawn.erased && cell.code == 32 && (sgr_.look(cell.attr) & 0x70) == (sgr_.look(drawn.cell.attr) & 0x70);
+}
+
 void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, Shown& drawn) {
     const Cell& cell = screen.at(column, row);
-    if (drawn.known && drawn.cell == cell) return;
-    // A blank over an erased cell looks the same whatever its foreground.
-    if (drawn.erased && cell.code == 32 && (sgr_.look(cell.attr) & 0x70) == (sgr_.look(drawn.cell.attr) & 0x70)) return;
+    if (shows(drawn, cell)) return;
     go_to(screen, column, row);
     sgr_.set(cell.attr, buffer_);
     const std::string_view glyph = cp437_to_utf8(cell.code);
@@ -225,9 +232,49 @@ void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, S
     }
 }
 
+// From the blank in `column` on, the cells of `row` up to `last` that are
+// blanks in its background: how many of them to erase (up to the last the
+// terminal does not show yet), when that is shorter than drawing them, else
+// 0. `scanned` is left on the run's last column.
+int TerminalDisplay::blank_run(const ScreenView& screen, int column, int last, int row, const Shown* shown,
+                               int& scanned) const {
+    const std::uint8_t background = sgr_.look(screen.at(column, row).attr) & 0x70;
+    int to_draw = 0;
+    int through = column;
+    int c = column;
+    for (; c <= last; ++c) {
+        const Cell& cell = screen.at(c, row);
+        if (cell.code != 32 || (sgr_.look(cell.attr) & 0x70) != background) break;
+        if (!shows(shown[c - 1], cell)) {
+            ++to_draw;
+            through = c;
+        }
+    }
+    scanned = c - 1;
+    const int count = through - column + 1;
+    // ECH is ESC [ n X; a cell drawn is a byte at least.
+    return to_draw > 3 + digits(count) ? count : 0;
+}
+
+// ECH of `count` cells from `column`: blank in the background in force.
+void TerminalDisplay::erase_cells(const ScreenView& screen, int column, int row, int count) {
+    go_to(screen, column, row);
+    const Cell& blank = screen.at(column, row);
+    const std::optional<std::uint8_t> in_force = sgr_.in_force();
+    if (!in_force || (*in_force & 0x70) != (sgr_.look(blank.attr) & 0x70)) sgr_.set(blank.attr, buffer_);
+    buffer_ += "\x1b[";
+    append_number(buffer_, count);
+    buffer_ += 'X';
+    Shown* shown = shown_row(row);
+    for (int c = column; c < column + count; ++c) shown[c - 1] = Shown{screen.at(c, row), true, true};
+}
+
 void TerminalDisplay::draw_changes(const ScreenView& screen) {
     if (!screen.cells_in_use) return;  // before the first clear the screen stays as it was
     const int columns = visible_columns(screen);
+    // Runs of blanks are erased where the terminal erases in the
+    // background colour; elsewhere their blanks are written.
+    const bool erase = capabilities_.back_colour_erase && capabilities_.erase_characters;
     int first = screen.changes.empty() ? 1 : screen.first_changed_row;
     int last = screen.changes.empty() ? screen.height : screen.last_changed_row;
     const bool whole_rows = whole_first_ <= whole_last_;
@@ -241,20 +288,36 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
                                                                                          : screen.changed(row);
         span.last = std::min(span.last, columns);
         Shown* shown = shown_row(row);
-        for (int column = span.first; column <= span.last; ++column) draw_cell(screen, column, row, shown[column - 1]);
+        int scanned = 0;  // blank runs up to here are drawn cell by cell
+        for (int column = span.first; column <= span.last; ++column) {
+            if (erase && column > scanned && screen.at(column, row).code == 32) {
+                const int count = blank_run(screen, column, span.last, row, shown, scanned);
+                if (count > 0) {
+                    erase_cells(screen, column, row, count);
+                    column += count - 1;
+                    continue;
+                }
+            }
+            draw_cell(screen, column, row, shown[column - 1]);
+        }
     }
     whole_first_ = 1;
     whole_last_ = 0;
 }
 
 void TerminalDisplay::write_if_full() {
-    if (buffer_.size() >= flush_bound) flush();
+    if (buffer_.size() >= flush_bound) write_out();
 }
 
-void TerminalDisplay::flush() {
+void TerminalDisplay::write_out() {
     if (buffer_.empty()) return;
     out_.write(buffer_);
     buffer_.clear();
+}
+
+void TerminalDisplay::flush() {
+    if (cursor_due_) show_cursor_cell(last_);
+    write_out();
 }
 
 void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
@@ -290,6 +353,8 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
 }
 
 void TerminalDisplay::before_scroll(const ScreenView& screen) {
+    // The line feed leaves the cursor where the next drawing starts from.
+    cursor_due_ = false;
     begin(screen);
     draw_changes(screen);
     scroll_terminal(screen);
@@ -297,6 +362,7 @@ void TerminalDisplay::before_scroll(const ScreenView& screen) {
 }
 
 void TerminalDisplay::show_cursor_cell(const ScreenView& screen) {
+    cursor_due_ = false;
     go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
     if (cursor_visible_ != screen.cursor_visible) {
         cursor_visible_ = screen.cursor_visible;
@@ -312,13 +378,21 @@ void TerminalDisplay::present(const ScreenView& screen) {
     if (job_ != nullptr && job_->pending()) job_->service();
     begin(screen);
     draw_changes(screen);
-    show_cursor_cell(screen);
+    // The cursor is put on its cell when it is shown or hidden, else only
+    // when the output is written out: a drawing that follows starts from
+    // where the last one ended.
+    if (cursor_visible_ != screen.cursor_visible) {
+        show_cursor_cell(screen);
+    } else {
+        cursor_due_ = true;
+    }
     write_if_full();
 }
 
 // The cursor on the console's cursor cell, then the screen's modes left
 // (colours reset, the cursor visible, autowrap on).
 void TerminalDisplay::leave(const ScreenView& screen) {
+    cursor_due_ = false;
     go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
     session_->leave_screen(buffer_);
     sgr_.forget();

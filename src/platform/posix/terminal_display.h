@@ -7,10 +7,14 @@
 // line feed on the bottom row, so scrolled rows enter the terminal's
 // scrollback; where the terminal erases with the background in force (bce)
 // the line feed is sent in the new row's background and that row counts as
-// drawn blank, elsewhere its blanks are written.
+// drawn blank, elsewhere its blanks are written. On such a terminal whose
+// entry gives ECH, a run of blanks in one background (a clear, say) is
+// erased with ECH in that background and counts as drawn blank too.
 //
 // Output is collected and written by flush() (before each wait for a key),
 // by a stop, a repaint or close, and whenever it passes flush_bound bytes.
+// The cursor is put on the console's cursor cell when it is shown or
+// hidden and at flush(); between, drawing goes on from where it stands.
 // Autowrap is off from the first present until close; the screen's modes
 // and the keyboard's are entered and left by the TerminalSession.
 //
@@ -77,7 +81,8 @@ public:
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView& screen) override;
     void before_wait() override { flush(); }
-    // Writes out what was collected.
+    // Puts the cursor on the last present's cursor cell and writes out
+    // what was collected.
     void flush();
     // Colours reset, cursor visible on the console's cursor cell, autowrap
     // on, then CR LF.
@@ -117,12 +122,16 @@ private:
     int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
     void draw_changes(const ScreenView& screen);
+    bool shows(const Shown& drawn, const Cell& cell) const;
     void draw_cell(const ScreenView& screen, int column, int row, Shown& drawn);
+    int blank_run(const ScreenView& screen, int column, int last, int row, const Shown* shown, int& scanned) const;
+    void erase_cells(const ScreenView& screen, int column, int row, int count);
     void scroll_terminal(const ScreenView& screen);
     bool gap_text(const ScreenView& screen, int from, int to, int row, std::string& out) const;
     int horizontal(const ScreenView& screen, int from, int to, int row, std::string& out) const;
     void go_to(const ScreenView& screen, int column, int row);
     void write_if_full();
+    void write_out();
 
     int fd_;
     FdWriter out_;
@@ -156,6 +165,8 @@ private:
     int cursor_column_ = 1;
     int cursor_row_ = 1;
     std::optional<bool> cursor_visible_;
+    // The last present's cursor cell is still to be shown (at flush()).
+    bool cursor_due_ = false;
     std::string motion_;  // scratch for choosing a cursor motion
     std::string candidate_;
 };
