@@ -126,6 +126,26 @@ TEST(TerminalOutputBudget, TheShapesThatMatter) {
     }
 }
 
+// On a terminal with bce and ECH the other shapes of the table keep within
+// the same budget: on 40 columns (each line a row of its own after a row of
+// padding) and on 80 x 400, whose first clear is erased, not written, so
+// the table's padding over it costs nothing either.
+TEST(TerminalOutputBudget, TheTableOnOtherSizesWithBackColourErase) {
+    const std::string typed = "4692.16\r0\r";
+    const std::size_t transcript = transcript_of(typed).size();
+    struct Size {
+        TerminalSize size;
+        std::size_t first_screen;  // bytes up to the first prompt
+    };
+    for (const Size c : {Size{{40, 25}, 400}, Size{{80, 400}, 400 * 8 + 200}}) {
+        SCOPED_TRACE(std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows));
+        TerminalRun run(typed, c.size, true, ColourMode::indexed256);
+        ASSERT_EQ(run.at_waits.size(), typed.size());
+        EXPECT_LE(run.at_waits[0].size(), c.first_screen) << "the first clear and the prompt";
+        EXPECT_LE(bytes_between(run, 7, 8), transcript * 60 / 100) << "the 4692.16 table";
+    }
+}
+
 // Whenever the program waits for a key, the terminal shows everything drawn
 // so far: the prompt, then each key typed, then a whole table.
 TEST(TerminalOutputBudget, AWaitForAKeyFindsEverythingOnTheTerminal) {
