@@ -13,7 +13,9 @@ constexpr std::uint8_t space = 32;
 constexpr int spare_rows = 256;
 }  // namespace
 
-Console::Console(Display& display) : display_(display) { allocate(width_, height_); }
+Console::Console(Display& display) : display_(display), presents_(display.shows_present()) {
+    allocate(width_, height_);
+}
 
 void Console::allocate(int width, int height) {
     std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height + spare_rows),
@@ -104,6 +106,7 @@ ScreenView Console::view() const {
 }
 
 void Console::present() {
+    if (!presents_) return;
     display_.present(view());
     shown_to_display();
 }

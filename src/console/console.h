@@ -4,7 +4,7 @@
 // No byte has a control meaning; line ends come only from new_line.
 // The grid is shown through a Display: before every scroll the display gets
 // the grid about to scroll, and every public operation ends with exactly one
-// present. Each of them carries the rows and columns changed since the one
+// present (none for a display that does not show them). Each of them carries the rows and columns changed since the one
 // before, so that showing an operation costs what it changed.
 #pragma once
 #include <cstdint>
@@ -91,6 +91,7 @@ private:
     void present();
 
     Display& display_;
+    const bool presents_;  // the display's shows_present
     int width_ = 80;
     int height_ = 25;
     std::vector<Cell> cells_;  // the grid from row top_ on, and spare rows

@@ -31,7 +31,7 @@ void DivisorLoop::run() {
 }
 
 Comparison DivisorLoop::compare_single(std::uint32_t a, std::uint32_t b, ProgramPosition position) {
-    const Comparison result = Arithmetic::compare(Arithmetic::load_single(a), Arithmetic::load_single(b));
+    const Comparison result = Arithmetic::compare_single(a, b);
     check_point(arithmetic_, position);
     return result;
 }

@@ -71,6 +71,10 @@ public:
     // The end of a console operation: show the grid, the cursor and its
     // visibility. A display may hold what it draws back until before_wait.
     virtual void present(const ScreenView& screen) = 0;
+    // False for a display whose present does nothing (it takes the grid only
+    // before a scroll and at close): the console then never calls present,
+    // and the changes it carries are those since the last before_scroll.
+    virtual bool shows_present() const { return true; }
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).
     virtual void before_wait() {}

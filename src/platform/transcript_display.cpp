@@ -1,24 +1,83 @@
 #include "platform/transcript_display.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "platform/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xtaldiv {
+
+namespace {
+
+static_assert(sizeof(Cell) == 2, "a cell is its code byte, then its attribute byte");
+
+#if defined(__SSE2__)
+// The codes of 8 cells as one vector: each cell's code in the low byte of a
+// 16-bit lane.
+__m128i codes_of_8(const Cell* cells) {
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)), _mm_set1_epi16(0x00FF));
+}
+#endif
+
+// The end of the row's text: trailing blanks (codes 32 and 0) left out.
+int text_end(const Cell* cells, int end) {
+#if defined(__SSE2__)
+    while (end >= 8) {
+        const __m128i codes = codes_of_8(cells + end - 8);
+        const __m128i blank =
+            _mm_or_si128(_mm_cmpeq_epi16(codes, _mm_set1_epi16(32)), _mm_cmpeq_epi16(codes, _mm_setzero_si128()));
+        if (_mm_movemask_epi8(blank) != 0xFFFF) break;
+        end -= 8;
+    }
+#endif
+    while (end > 0 && (cells[end - 1].code == 32 || cells[end - 1].code == 0)) --end;
+    return end;
+}
+
+// Copies the codes of 8 cells to `out` when all of them are ASCII glyphs
+// (0x20..0x7E, each its own one-byte UTF-8); false, copying nothing, when
+// not, or where no vector unit is used.
+bool copy_8_ascii([[maybe_unused]] const Cell* cells, [[maybe_unused]] char* out) {
+#if defined(__SSE2__)
+    const __m128i codes = codes_of_8(cells);
+    const __m128i ascii =
+        _mm_and_si128(_mm_cmpgt_epi16(codes, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(codes, _mm_set1_epi16(0x7F)));
+    if (_mm_movemask_epi8(ascii) != 0xFFFF) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(codes, codes));
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
 
 std::size_t write_transcript_line(const ScreenView& screen, int row, char* out) {
     const Cell* cells = &screen.at(1, row);
-    int end = screen.width;
-    while (end > 0 && (cells[end - 1].code == 32 || cells[end - 1].code == 0)) --end;
-    // All four bytes of each glyph are copied; the next glyph overwrites
-    // what is not part of this one.
+    const int end = text_end(cells, screen.width);
+    // Runs of ASCII go 8 cells at a time. Otherwise all four bytes of each
+    // glyph are copied; the next glyph overwrites what is not part of this
+    // one.
     std::size_t size = 0;
-    for (int column = 0; column < end; ++column) {
-        const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[column].code];
-        std::memcpy(out + size, glyph.bytes, sizeof glyph.bytes);
-        size += glyph.size;
+    int column = 0;
+    while (column < end) {
+        if (end - column >= 8 && copy_8_ascii(cells + column, out + size)) {
+            column += 8;
+            size += 8;
+            continue;
+        }
+        const int group_end = std::min(end, column + 8);
+        for (; column < group_end; ++column) {
+            const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[column].code];
+            std::memcpy(out + size, glyph.bytes, sizeof glyph.bytes);
+            size += glyph.size;
+        }
     }
     out[size++] = '\n';
     return size;

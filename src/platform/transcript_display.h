@@ -40,6 +40,7 @@ public:
     DisplayFacts facts() override { return DisplayFacts{80, 0, 1, 1}; }
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView&) override {}
+    bool shows_present() const override { return false; }
     void before_wait() override { flush(); }
     void close(const ScreenView& screen) override;
 

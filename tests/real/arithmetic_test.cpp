@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "real/paths.h"
 
@@ -218,6 +219,33 @@ TEST(Compare, ExactOrder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Arithmetic::compare(hex(c.a), hex(c.b)), c.expected) << c.a << " " << c.b;
+    }
+}
+
+// Every sign, zero, denormal, normal, infinity and NaN boundary against
+// each other, and a stride through all patterns against a neighbour.
+TEST(Compare, SinglesAsTheirLoads) {
+    const std::uint32_t edges[] = {0x00000000, 0x00000001, 0x007FFFFF, 0x00800000, 0x3F800000, 0x3F800001,
+                                   0x7F7FFFFF, 0x7F800000, 0x7F800001, 0x7FC00000, 0x7FFFFFFF};
+    std::vector<std::uint32_t> patterns;
+    for (const std::uint32_t e : edges) {
+        patterns.push_back(e);
+        patterns.push_back(e | 0x80000000u);
+    }
+    for (const std::uint32_t a : patterns) {
+        for (const std::uint32_t b : patterns) {
+            ASSERT_EQ(Arithmetic::compare_single(a, b),
+                      Arithmetic::compare(Arithmetic::load_single(a), Arithmetic::load_single(b)))
+                << std::hex << a << " " << b;
+        }
+    }
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) {
+        const auto a = static_cast<std::uint32_t>(bits);
+        for (const std::uint32_t b : {a + 1, a ^ 0x80000000u, a - 0x00800000u, ~a}) {
+            ASSERT_EQ(Arithmetic::compare_single(a, b),
+                      Arithmetic::compare(Arithmetic::load_single(a), Arithmetic::load_single(b)))
+                << std::hex << a << " " << b;
+        }
     }
 }
 

@@ -126,4 +126,17 @@ Comparison Arithmetic::compare(Extended a, Extended b) {
     return (a_larger != na) ? Comparison::greater : Comparison::less;
 }
 
+Comparison Arithmetic::compare_single(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t magnitude_a = a & 0x7FFFFFFFu, magnitude_b = b & 0x7FFFFFFFu;
+    if (magnitude_a > 0x7F800000u || magnitude_b > 0x7F800000u) return Comparison::unordered;
+    // Sign and magnitude as one signed number: its order is the value order,
+    // and both zeros are 0.
+    const auto key = [](std::uint32_t bits, std::uint32_t magnitude) {
+        return (bits >> 31) != 0 ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    };
+    const std::int64_t ka = key(a, magnitude_a), kb = key(b, magnitude_b);
+    if (ka == kb) return Comparison::equal;
+    return ka < kb ? Comparison::less : Comparison::greater;
+}
+
 }  // namespace xtaldiv

@@ -93,6 +93,9 @@ public:
 
     // Exact; no rounding, no fault.
     static Comparison compare(Extended a, Extended b);
+    // Two Singles compared as compare(load_single(a), load_single(b)) does,
+    // straight from their bit patterns.
+    static Comparison compare_single(std::uint32_t a, std::uint32_t b);
 
     // 0 when no fault is pending, else the run-time error number of the first
     // fault since it was last cleared.
