@@ -150,10 +150,13 @@ void Console::put_run(int count, CodeAt code_at) {
     if (count <= 0) return;
     resolve_pending_wrap();
     cells_in_use_ = true;
+    // A local copy: a cell store could alias the member, so the loop would
+    // read it again for every cell.
+    const TextAttribute attribute = attribute_;
     for (int done = 0; done < count;) {
         const int n = std::min(width_ - column_ + 1, count - done);
         Cell* cells = &at(column_, row_);
-        for (int i = 0; i < n; ++i) cells[i] = Cell{code_at(done + i), attribute_};
+        for (int i = 0; i < n; ++i) cells[i] = Cell{code_at(done + i), attribute};
         mark_changed(column_, column_ + n - 1, row_);
         done += n;
         column_ += n;

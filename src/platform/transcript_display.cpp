@@ -1,6 +1,6 @@
 #include "platform/transcript_display.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -40,19 +40,20 @@ int text_end(const Cell* cells, int end) {
     return end;
 }
 
-// Copies the codes of 8 cells to `out` when all of them are ASCII glyphs
-// (0x20..0x7E, each its own one-byte UTF-8); false, copying nothing, when
-// not, or where no vector unit is used.
-bool copy_8_ascii([[maybe_unused]] const Cell* cells, [[maybe_unused]] char* out) {
+// How many of the next 8 cells, from the first, are ASCII glyphs (0x20..0x7E,
+// each its own one-byte UTF-8); their codes are at `out`, which has room
+// for 8 bytes (what follows them there is to be overwritten). 0 where no
+// vector unit is used.
+int ascii_prefix_of_8([[maybe_unused]] const Cell* cells, [[maybe_unused]] char* out) {
 #if defined(__SSE2__)
     const __m128i codes = codes_of_8(cells);
     const __m128i ascii =
         _mm_and_si128(_mm_cmpgt_epi16(codes, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(codes, _mm_set1_epi16(0x7F)));
-    if (_mm_movemask_epi8(ascii) != 0xFFFF) return false;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(codes, codes));
-    return true;
+    const auto not_ascii = static_cast<unsigned>(~_mm_movemask_epi8(ascii)) & 0xFFFFu;
+    return not_ascii == 0 ? 8 : std::countr_zero(not_ascii) / 2;
 #else
-    return false;
+    return 0;
 #endif
 }
 
@@ -61,23 +62,21 @@ bool copy_8_ascii([[maybe_unused]] const Cell* cells, [[maybe_unused]] char* out
 std::size_t write_transcript_line(const ScreenView& screen, int row, char* out) {
     const Cell* cells = &screen.at(1, row);
     const int end = text_end(cells, screen.width);
-    // Runs of ASCII go 8 cells at a time. Otherwise all four bytes of each
-    // glyph are copied; the next glyph overwrites what is not part of this
-    // one.
+    // Runs of ASCII go up to 8 cells at a time. Other glyphs copy all four
+    // bytes; the next glyph overwrites what is not part of this one.
     std::size_t size = 0;
     int column = 0;
     while (column < end) {
-        if (end - column >= 8 && copy_8_ascii(cells + column, out + size)) {
-            column += 8;
-            size += 8;
-            continue;
+        if (end - column >= 8) {
+            const int ascii = ascii_prefix_of_8(cells + column, out + size);
+            column += ascii;
+            size += static_cast<std::size_t>(ascii);
+            if (ascii == 8) continue;
         }
-        const int group_end = std::min(end, column + 8);
-        for (; column < group_end; ++column) {
-            const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[column].code];
-            std::memcpy(out + size, glyph.bytes, sizeof glyph.bytes);
-            size += glyph.size;
-        }
+        const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[column].code];
+        std::memcpy(out + size, glyph.bytes, sizeof glyph.bytes);
+        size += glyph.size;
+        ++column;
     }
     out[size++] = '\n';
     return size;
