@@ -86,16 +86,26 @@ void assemble(const NumericField& f, bool negative, const Layout& l, std::string
                              l.decimals.size() + l.exponent.size() + (trailing_sign != 0);
 
     const int width = f.field_width + l.widened;
-    const int fill = std::max(0, width - static_cast<int>(body));
-    if (l.overflow) out += overflow_mark;
-    out.append(static_cast<std::size_t>(fill), f.asterisk_fill ? fill_character : ' ');
-    if (leading_sign != 0) out += leading_sign;
-    if (f.currency) out += currency_character;
-    out += l.integer;
-    if (f.decimal_point) out += point_character;
-    out += l.decimals;
-    out += l.exponent;
-    if (trailing_sign != 0) out += trailing_sign;
+    const auto fill = static_cast<std::size_t>(std::max(0, width - static_cast<int>(body)));
+    // Sized once, then written in place.
+    std::size_t at = out.size();
+    out.resize(at + l.overflow + fill + body);
+    char* const text = out.data();
+    const auto put = [&](char c) { text[at++] = c; };
+    const auto put_text = [&](std::string_view piece) {
+        piece.copy(text + at, piece.size());
+        at += piece.size();
+    };
+    if (l.overflow) put(overflow_mark);
+    std::fill_n(text + at, fill, f.asterisk_fill ? fill_character : ' ');
+    at += fill;
+    if (leading_sign != 0) put(leading_sign);
+    if (f.currency) put(currency_character);
+    put_text(l.integer);
+    if (f.decimal_point) put(point_character);
+    put_text(l.decimals);
+    put_text(l.exponent);
+    if (trailing_sign != 0) put(trailing_sign);
 }
 
 // The exponent form, for a field with carets (switched false) or a fixed-form

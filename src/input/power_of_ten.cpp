@@ -1,5 +1,6 @@
 #include "input/power_of_ten.h"
 
+#include <bit>
 #include <cstdlib>
 
 namespace xtaldiv {
@@ -20,7 +21,31 @@ const std::array<Extended, 10> PowerOfTenTable::large{
     Extended{0x7525, 0xc46052028a20979bULL},
 };
 
+namespace {
+
+// 10^0 .. 10^27, each exact: 10^k = 5^k * 2^k, and 5^k < 2^64 up to k = 27.
+// Each is the product the decomposition below would form, since every step
+// of it is an exact product.
+constexpr int exact_extended_limit = 27;
+constexpr std::array<Extended, exact_extended_limit + 1> exact_extended = [] {
+    std::array<Extended, exact_extended_limit + 1> powers{};
+    std::uint64_t five_to_k = 1;
+    for (int k = 0; k <= exact_extended_limit; ++k) {
+        const int shift = std::countl_zero(five_to_k);
+        powers[static_cast<std::size_t>(k)] = Extended::make(false, k + 63 - shift + Extended::bias, five_to_k << shift);
+        five_to_k *= 5;
+    }
+    return powers;
+}();
+
+}  // namespace
+
 Extended scale_by_power_of_ten(Arithmetic& arithmetic, Extended x, int k) {
+    if (k >= -exact_extended_limit && k <= exact_extended_limit) {
+        if (k == 0) return x;
+        const Extended& p = exact_extended[static_cast<std::size_t>(std::abs(k))];
+        return k > 0 ? arithmetic.multiply(x, p) : arithmetic.divide(x, p);
+    }
     const Extended& largest = PowerOfTenTable::large[9];
     if (k > 4096) {
         x = arithmetic.multiply(x, largest);
