@@ -15,14 +15,16 @@ class PtySession:
         environment = dict(os.environ if env is None else env)
         environment.setdefault("TERM", "xterm-256color")
         self.start = time.monotonic()
-        self.pid = os.fork()
-        if self.pid == 0:
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(slave, fd)
-            os.close(self.master)
-            os.execve(argv[0], argv, environment)
+        # posix_spawn (a vfork in the C library): the child runs no Python
+        # code before the exec, so its CPU time and page faults are the
+        # program's own. A new session, then the terminal opened by name,
+        # makes it the controlling terminal; master and slave are closed on
+        # exec (Python opens them non-inheritable).
+        self.pid = os.posix_spawn(argv[0], argv, environment, setsid=True, file_actions=[
+            (os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
+            (os.POSIX_SPAWN_DUP2, 0, 1),
+            (os.POSIX_SPAWN_DUP2, 0, 2),
+        ])
         os.close(slave)
         self.output = bytearray()
         self.status = None
