@@ -70,13 +70,7 @@ Parameters difference(ColourMode mode, std::uint8_t from, std::uint8_t to) {
 
 }  // namespace
 
-std::uint8_t SgrEncoder::look(std::uint8_t attr) const {
-    return mode_ == ColourMode::monochrome ? static_cast<std::uint8_t>(attr & (bright | blinking)) : attr;
-}
-
-void SgrEncoder::set(std::uint8_t attr, std::string& out) {
-    const std::uint8_t to = look(attr);
-    if (in_force_ == to) return;
+void SgrEncoder::change(std::uint8_t to, std::string& out) {
     Parameters p = whole(mode_, to);
     if (in_force_) {
         Parameters shorter = difference(mode_, *in_force_, to);

@@ -24,16 +24,22 @@ public:
     ColourMode mode() const { return mode_; }
     // What the terminal is made to show for `attr`: without colours only
     // the bright bit and blink remain.
-    std::uint8_t look(std::uint8_t attr) const;
+    std::uint8_t look(std::uint8_t attr) const {
+        return mode_ == ColourMode::monochrome ? static_cast<std::uint8_t>(attr & 0x88) : attr;  // bright, blink
+    }
     // Appends to `out` the sequence that puts `attr` in force; nothing when
     // it is in force already.
-    void set(std::uint8_t attr, std::string& out);
+    void set(std::uint8_t attr, std::string& out) {
+        if (in_force_ != look(attr)) change(look(attr), out);
+    }
     // The look in force, when known.
     std::optional<std::uint8_t> in_force() const { return in_force_; }
     // The terminal's state is not known any more.
     void forget() { in_force_.reset(); }
 
 private:
+    void change(std::uint8_t to, std::string& out);
+
     ColourMode mode_;
     std::optional<std::uint8_t> in_force_;
 };

@@ -76,7 +76,12 @@ TerminalSize terminal_size(int fd, std::optional<TerminalSize> fallback) {
 
 TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, ColourMode colours,
                                  TerminalCapabilities capabilities)
-    : fd_(fd), out_(fd), size_(terminal_size(fd, fallback)), sgr_(colours), capabilities_(capabilities) {
+    : fd_(fd),
+      out_(fd),
+      size_(terminal_size(fd, fallback)),
+      sgr_(colours),
+      background_mask_(colours == ColourMode::monochrome ? 0 : 0x70),
+      capabilities_(capabilities) {
     buffer_.reserve(flush_bound + 4096);
 }
 
@@ -115,109 +120,133 @@ int TerminalDisplay::visible_columns(const ScreenView& screen) const {
     return std::min(screen.width, size_.columns);
 }
 
-// The cells from..to-1 of `row` written again, when they need no colour
-// change; false when one of them would.
-bool TerminalDisplay::gap_text(const ScreenView& screen, int from, int to, int row, std::string& out) const {
+// The bytes of the cells from..to-1 of `row` written again, when they need
+// no colour change; 0 when one of them would.
+int TerminalDisplay::gap_length(const ScreenView& screen, int from, int to, int row) const {
     const std::optional<std::uint8_t> in_force = sgr_.in_force();
-    if (!in_force || !screen.cells_in_use) return false;
+    if (!in_force || !screen.cells_in_use) return 0;
+    int length = 0;
     for (int column = from; column < to; ++column) {
         const Cell& cell = screen.at(column, row);
-        if (sgr_.look(cell.attr) != *in_force) return false;
-        out += cp437_to_utf8(cell.code);
+        if (sgr_.look(cell.attr) != *in_force) return 0;
+        length += static_cast<int>(cp437_to_utf8(cell.code).size());
     }
-    return true;
+    return length;
 }
 
-// Appends the shortest way from column `from` to column `to` of the row the
-// cursor is on (BS for one column left); writing the cells between again is taken only when shorter
-// than a move. Returns the first column so written, 0 for none.
-int TerminalDisplay::horizontal(const ScreenView& screen, int from, int to, int row, std::string& out) const {
+// The length of the shortest way from column `from` to column `to` of the
+// row the cursor is on: none, BS for one column left, CHA further left, CUF
+// right, or writing the cells between again where that is shorter than a
+// move (`rewrite`).
+int TerminalDisplay::horizontal_length(const ScreenView& screen, int from, int to, int row, bool& rewrite) const {
+    rewrite = false;
     if (to == from) return 0;
-    if (to == from - 1) {
-        out += '\b';
-        return 0;
+    if (to == from - 1) return 1;
+    if (to < from) return 3 + digits(to);
+    const int cells = to - from;
+    const int move = 3 + (cells > 1 ? digits(cells) : 0);
+    if (cells < move) {  // a glyph takes a byte at least
+        const int gap = gap_length(screen, from, to, row);
+        if (gap > 0 && gap < move) {
+            rewrite = true;
+            return gap;
+        }
     }
-    const std::size_t start = out.size();
-    out += "\x1b[";
-    if (to < from) {
-        append_number(out, to);
-        out += 'G';
-        return 0;
-    }
-    if (to - from > 1) append_number(out, to - from);
-    out += 'C';
-    const std::size_t move_length = out.size() - start;
-    if (static_cast<std::size_t>(to - from) >= move_length) return 0;  // a glyph takes a byte at least
-    std::string gap;
-    if (!gap_text(screen, from, to, row, gap) || gap.size() >= move_length) return 0;
-    out.replace(start, std::string::npos, gap);
-    return from;
+    return move;
 }
 
-void TerminalDisplay::go_to(const ScreenView& screen, int column, int row) {
-    if (row_known_ && column_known_ && cursor_row_ == row && cursor_column_ == column) return;
+void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int to, int row, bool rewrite) {
+    if (to == from) return;
+    if (rewrite) {
+        // Cells written again are what the console holds.
+        Shown* shown = shown_row(row);
+        for (int column = from; column < to; ++column) {
+            const Cell& cell = screen.at(column, row);
+            buffer_ += cp437_to_utf8(cell.code);
+            shown[column - 1] = Shown{cell, true};
+        }
+        return;
+    }
+    if (to == from - 1) {
+        buffer_ += '\b';
+        return;
+    }
+    buffer_ += "\x1b[";
+    if (to < from) {
+        append_number(buffer_, to);
+        buffer_ += 'G';
+        return;
+    }
+    if (to - from > 1) append_number(buffer_, to - from);
+    buffer_ += 'C';
+}
+
+void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row) {
     // CUP always works; the others start from what is known of the cursor.
-    std::string& best = motion_;
-    // Its length is known without writing it.
-    const int cup_size = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
-    const auto cup_length = static_cast<std::size_t>(cup_size);
-    best.clear();
-    int best_rewrite = 0;
-    std::string& candidate = candidate_;
-    const auto consider = [&](int rewrite) {
-        if (candidate.size() < (best.empty() ? cup_length : best.size())) {
-            best.swap(candidate);
+    // The first of the shortest is taken.
+    enum class Start { cup, here, cha, cr, lf, cr_lf };
+    Start best = Start::cup;
+    int best_length = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
+    bool best_rewrite = false;
+    // `prefix` bytes, then along the row from column `from`.
+    const auto consider = [&](Start start, int prefix, int from) {
+        bool rewrite = false;
+        const int length = prefix + horizontal_length(screen, from, column, row, rewrite);
+        if (length < best_length) {
+            best = start;
+            best_length = length;
             best_rewrite = rewrite;
         }
     };
     if (row_known_ && cursor_row_ == row) {
-        if (column_known_) {
-            candidate.clear();
-            consider(horizontal(screen, cursor_column_, column, row, candidate));
+        if (column_known_) consider(Start::here, 0, cursor_column_);
+        if (3 + digits(column) < best_length) {
+            best = Start::cha;
+            best_length = 3 + digits(column);
+            best_rewrite = false;
         }
-        if (3 + digits(column) < cup_size) {
-            candidate = "\x1b[";
-            append_number(candidate, column);
-            candidate += 'G';
-            consider(0);
-        }
-        candidate = "\r";
-        consider(horizontal(screen, 1, column, row, candidate));
+        consider(Start::cr, 1, 1);
     } else if (row_known_ && row == cursor_row_ + 1) {
         // A bare line feed only where the column is 1 anyway: the terminal
         // may turn it into CR LF.
-        candidate = column_known_ && cursor_column_ == 1 ? "\n" : "\r\n";
-        consider(horizontal(screen, 1, column, row, candidate));
+        const bool bare = column_known_ && cursor_column_ == 1;
+        consider(bare ? Start::lf : Start::cr_lf, bare ? 1 : 2, 1);
     }
-    if (best.empty()) {
-        best = "\x1b[";
-        append_number(best, row);
-        if (column > 1) {
-            best += ';';
-            append_number(best, column);
-        }
-        best += 'H';
-    }
-    buffer_ += best;
-    // Cells written again are what the console holds.
-    if (best_rewrite > 0) {
-        Shown* shown = shown_row(row);
-        for (int c = best_rewrite; c < column; ++c) shown[c - 1] = Shown{screen.at(c, row), true};
+    switch (best) {
+        case Start::cup:
+            buffer_ += "\x1b[";
+            append_number(buffer_, row);
+            if (column > 1) {
+                buffer_ += ';';
+                append_number(buffer_, column);
+            }
+            buffer_ += 'H';
+            break;
+        case Start::here:
+            append_horizontal(screen, cursor_column_, column, row, best_rewrite);
+            break;
+        case Start::cha:
+            buffer_ += "\x1b[";
+            append_number(buffer_, column);
+            buffer_ += 'G';
+            break;
+        case Start::cr:
+            buffer_ += '\r';
+            append_horizontal(screen, 1, column, row, best_rewrite);
+            break;
+        case Start::lf:
+        case Start::cr_lf:
+            buffer_ += best == Start::lf ? "\n" : "\r\n";
+            append_horizontal(screen, 1, column, row, best_rewrite);
+            break;
     }
     row_known_ = column_known_ = true;
     cursor_row_ = row;
     cursor_column_ = column;
 }
 
-bool TerminalDisplay::shows(const Shown& drawn, const Cell& cell) const {
-    if (drawn.known && drawn.cell == cell) return true;
-    // A blank over an erased cell looks the same whatever its foreground.
-    return drawn.erased && cell.code == 32 && (sgr_.look(cell.attr) & 0x70) == (sgr_.look(drawn.cell.attr) & 0x70);
-}
-
 void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, Shown& drawn) {
     const Cell& cell = screen.at(column, row);
-    if (shows(drawn, cell)) return;
     go_to(screen, column, row);
     sgr_.set(cell.attr, buffer_);
     const std::string_view glyph = cp437_to_utf8(cell.code);
@@ -289,8 +318,11 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
         span.last = std::min(span.last, columns);
         Shown* shown = shown_row(row);
         int scanned = 0;  // blank runs up to here are drawn cell by cell
+        const Cell* cells = &screen.at(1, row);
         for (int column = span.first; column <= span.last; ++column) {
-            if (erase && column > scanned && screen.at(column, row).code == 32) {
+            const Cell& cell = cells[column - 1];
+            if (shows(shown[column - 1], cell)) continue;
+            if (erase && column > scanned && cell.code == 32) {
                 const int count = blank_run(screen, column, span.last, row, shown, scanned);
                 if (count > 0) {
                     erase_cells(screen, column, row, count);

@@ -122,14 +122,24 @@ private:
     int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
     void draw_changes(const ScreenView& screen);
-    bool shows(const Shown& drawn, const Cell& cell) const;
+    // The terminal shows `cell` already where it shows `drawn`; a blank over
+    // an erased cell looks the same whatever its foreground.
+    bool shows(const Shown& drawn, const Cell& cell) const {
+        if (drawn.known && drawn.cell == cell) return true;
+        return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask_) == 0;
+    }
     void draw_cell(const ScreenView& screen, int column, int row, Shown& drawn);
     int blank_run(const ScreenView& screen, int column, int last, int row, const Shown* shown, int& scanned) const;
     void erase_cells(const ScreenView& screen, int column, int row, int count);
     void scroll_terminal(const ScreenView& screen);
-    bool gap_text(const ScreenView& screen, int from, int to, int row, std::string& out) const;
-    int horizontal(const ScreenView& screen, int from, int to, int row, std::string& out) const;
-    void go_to(const ScreenView& screen, int column, int row);
+    int gap_length(const ScreenView& screen, int from, int to, int row) const;
+    int horizontal_length(const ScreenView& screen, int from, int to, int row, bool& rewrite) const;
+    void append_horizontal(const ScreenView& screen, int from, int to, int row, bool rewrite);
+    // The cursor to a cell, by the shortest motion (none when it is there).
+    void go_to(const ScreenView& screen, int column, int row) {
+        if (!row_known_ || !column_known_ || cursor_row_ != row || cursor_column_ != column) move_cursor(screen, column, row);
+    }
+    void move_cursor(const ScreenView& screen, int column, int row);
     void write_if_full();
     void write_out();
 
@@ -137,6 +147,7 @@ private:
     FdWriter out_;
     TerminalSize size_;
     SgrEncoder sgr_;
+    std::uint8_t background_mask_;  // the attribute bits of a background shown
     TerminalCapabilities capabilities_;
     JobControl* job_ = nullptr;
     TerminalSession own_session_;
@@ -167,8 +178,6 @@ private:
     std::optional<bool> cursor_visible_;
     // The last present's cursor cell is still to be shown (at flush()).
     bool cursor_due_ = false;
-    std::string motion_;  // scratch for choosing a cursor motion
-    std::string candidate_;
 };
 
 }  // namespace xtaldiv
