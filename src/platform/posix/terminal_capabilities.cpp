@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace xtaldiv {
@@ -20,7 +21,7 @@ TerminalCapabilities read_terminal_capabilities(const char* term, int fd) {
     // tigetstr: the string, nullptr absent, (char*)-1 not a string capability.
     const char* ech = tigetstr(const_cast<char*>("ech"));
     capabilities.erase_characters =
-        ech != nullptr && ech != reinterpret_cast<char*>(-1) && std::strcmp(ech, "\x1b[%p1%dX") == 0;
+        ech != nullptr && reinterpret_cast<std::intptr_t>(ech) != -1 && std::strcmp(ech, "\x1b[%p1%dX") == 0;
     // tigetnum: the number, -1 absent, -2 not a numeric capability.
     const int colours = tigetnum(const_cast<char*>("colors"));
     capabilities.colours = colours >= 0 ? colours : -1;
