@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test of the project, after installing what the machine lacks:
 #  1. build/          warnings as errors; unit tests, conformance and end-to-end tests (ctest);
-#                     then clang-tidy over src/ and tools/ (tests/lint.sh);
+#                     then clang-tidy over src/ and tools/ (tests/lint.sh) and the include
+#                     rules of ARCHITECTURE.md (tests/include_rules.py);
 #  2. build-nogtest/  the program alone, configured as on a machine without GoogleTest;
 #  3. build-asan/     the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #  4. build-fuzz/     the libFuzzer targets (clang), each run for a bounded time.
@@ -16,6 +17,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXTALDIV_WERROR=
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 bash tests/lint.sh build "$jobs"
+python3 tests/include_rules.py
 
 bash tests/build_without_gtest.sh
 
