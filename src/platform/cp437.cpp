@@ -8,6 +8,8 @@ namespace xtaldiv {
 
 namespace {
 
+// Eight glyphs a row, as the codes count: kept as laid out.
+// clang-format off
 constexpr std::array<char32_t, 256> glyphs = {
     // 0x00: symbols for the control codes (0 shown blank)
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -47,6 +49,7 @@ constexpr std::array<char32_t, 256> glyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 constexpr Utf8Glyph encode(char32_t c) {
     Utf8Glyph u{};
