@@ -145,21 +145,25 @@ void exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool sw
     assemble(f, d.negative, l, out);
 }
 
+// A leading plus or a trailing sign gives the field a place for the sign.
+bool has_sign_position(const NumericField& f) { return f.leading_plus || f.trailing_sign != Sign::none; }
+
+// The integer positions left once the sign has taken one; a field without
+// any is widened by one for it.
+int positions_beside_sign(const NumericField& f, Layout& l) {
+    if (f.integer_positions > 0) return f.integer_positions - 1;
+    l.widened = 1;
+    l.overflow = true;
+    return 0;
+}
+
 // The fixed form: the integer digits, grouped when the field has commas, and
 // the decimal places, rounded half up; a value with more digits than the
 // field can hold goes to the exponent form.
 void fixed_form(const NumericField& f, const DecimalDigits& d, std::string& out) {
     Layout l;
     // A minus sign without a sign position of its own takes an integer position.
-    int p = f.integer_positions;
-    if (d.negative && !f.leading_plus && f.trailing_sign == Sign::none) {
-        if (f.integer_positions == 0) {
-            l.widened = 1;
-            l.overflow = true;
-        } else {
-            p = f.integer_positions - 1;
-        }
-    }
+    const int p = d.negative && !has_sign_position(f) ? positions_beside_sign(f, l) : f.integer_positions;
     if (d.exponent > 19 - f.decimal_places) {
         l.overflow = true;
         exponent_form(f, d, p, true, l, out);
@@ -193,15 +197,7 @@ void fixed_form(const NumericField& f, const DecimalDigits& d, std::string& out)
 // has a sign of its own.
 void caret_form(const NumericField& f, const DecimalDigits& d, std::string& out) {
     Layout l;
-    int p = f.integer_positions;
-    if (!f.leading_plus && f.trailing_sign == Sign::none) {
-        if (f.integer_positions == 0) {
-            l.widened = 1;
-            l.overflow = true;
-        } else {
-            p = f.integer_positions - 1;
-        }
-    }
+    const int p = has_sign_position(f) ? f.integer_positions : positions_beside_sign(f, l);
     exponent_form(f, d, p, false, l, out);
 }
 

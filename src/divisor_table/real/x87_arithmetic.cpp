@@ -49,56 +49,30 @@ void take_flags(std::uint16_t status, ExceptionFlags& flags) {
     __asm__ volatile("fnclex");
 }
 
-// a OP b for an instruction "OP %st(1), %st": st(0) = a, st(1) = b, the
-// result in st(0) (the form whose operand order is the same in every
-// assembler syntax), then both registers popped.
-#define XTALDIV_X87_BINARY(instruction)                                                          \
-    __asm__ volatile("fldt %[y]\n\t"                                                             \
-                     "fldt %[x]\n\t" instruction " %%st(1), %%st\n\t"                            \
-                     "fstpt %[r]\n\t"                                                            \
-                     "fstp %%st(0)\n\t"                                                          \
-                     "fnstsw %[s]"                                                               \
-                     : [r] "=m"(r), [s] "=a"(status)                                             \
-                     : [x] "m"(x), [y] "m"(y)                                                    \
-                     : "st", "st(1)")
-
 }  // namespace
 
-Extended add(Extended a, Extended b, ExceptionFlags& flags) {
-    const Native x = native(a), y = native(b);
-    Native r;
-    std::uint16_t status;
-    XTALDIV_X87_BINARY("fadd");
-    take_flags(status, flags);
-    return extended(r);
-}
+// The operation `name`, a OP b for an instruction "OP %st(1), %st": st(0) = a,
+// st(1) = b, the result in st(0) (the form whose operand order is the same in
+// every assembler syntax), then both registers popped. The four differ only
+// in the instruction.
+#define XTALDIV_X87_BINARY(name, instruction)                                          \
+    Extended name(Extended a, Extended b, ExceptionFlags& flags) {                     \
+        const Native x = native(a), y = native(b);                                     \
+        Native r;                                                                      \
+        std::uint16_t status;                                                          \
+        __asm__ volatile("fldt %[y]\n\tfldt %[x]\n\t" instruction                      \
+                         " %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnstsw %[s]" \
+                         : [r] "=m"(r), [s] "=a"(status)                               \
+                         : [x] "m"(x), [y] "m"(y)                                      \
+                         : "st", "st(1)");                                             \
+        take_flags(status, flags);                                                     \
+        return extended(r);                                                            \
+    }
 
-Extended subtract(Extended a, Extended b, ExceptionFlags& flags) {
-    const Native x = native(a), y = native(b);
-    Native r;
-    std::uint16_t status;
-    XTALDIV_X87_BINARY("fsub");
-    take_flags(status, flags);
-    return extended(r);
-}
-
-Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
-    const Native x = native(a), y = native(b);
-    Native r;
-    std::uint16_t status;
-    XTALDIV_X87_BINARY("fmul");
-    take_flags(status, flags);
-    return extended(r);
-}
-
-Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
-    const Native x = native(a), y = native(b);
-    Native r;
-    std::uint16_t status;
-    XTALDIV_X87_BINARY("fdiv");
-    take_flags(status, flags);
-    return extended(r);
-}
+XTALDIV_X87_BINARY(add, "fadd")
+XTALDIV_X87_BINARY(subtract, "fsub")
+XTALDIV_X87_BINARY(multiply, "fmul")
+XTALDIV_X87_BINARY(divide, "fdiv")
 
 #undef XTALDIV_X87_BINARY
 
