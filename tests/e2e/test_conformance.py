@@ -8,6 +8,7 @@ Prints a summary per kind and path, the first mismatches, and
 """
 import argparse
 import os
+import shlex
 import subprocess
 import sys
 from collections import Counter
@@ -25,11 +26,11 @@ def read_lines(path: str) -> "list[bytes]":
         return f.read().split(b"\n")[:-1] if os.path.getsize(path) else []
 
 
-def run_tool(tool: str, requests: "list[bytes]", option: str) -> "list[bytes]":
+def run_tool(tool: "list[str]", requests: "list[bytes]", option: str) -> "list[bytes]":
     env = {k: v for k, v in os.environ.items() if k != "87"}
     env["87"] = option
     try:
-        run = subprocess.run([tool], input=b"".join(r + b"\n" for r in requests),
+        run = subprocess.run(tool, input=b"".join(r + b"\n" for r in requests),
                              capture_output=True, env=env, timeout=600)
     except (OSError, subprocess.TimeoutExpired) as error:
         print(f"  cannot run {tool}: {error}")
@@ -60,12 +61,12 @@ PROTOCOL_CASES = [
 ]
 
 
-def protocol_failures(tool: str, option: str) -> "list[str]":
+def protocol_failures(tool: "list[str]", option: str) -> "list[str]":
     env = {k: v for k, v in os.environ.items() if k != "87"}
     env["87"] = option
     failures = []
     try:
-        proc = subprocess.Popen([tool], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+        proc = subprocess.Popen(tool, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
     except OSError as error:
         return [f"cannot run {tool}: {error}"]
     with proc:
@@ -87,7 +88,9 @@ def main() -> int:
     ap.add_argument("--bin")
     ap.add_argument("--conform", required=True)
     ap.add_argument("--data", required=True)
+    ap.add_argument("--emulator", default="", help="runs the binaries of a cross build, e.g. wine")
     args = ap.parse_args()
+    emulator = shlex.split(args.emulator)
 
     passed = failed = 0
     mismatches = []
@@ -100,7 +103,7 @@ def main() -> int:
             failed += 1
             continue
         for option in ("Y", "N"):
-            answers = run_tool(args.conform, requests, option)
+            answers = run_tool(emulator + [args.conform], requests, option)
             good = Counter()
             bad = Counter()
             for i, (request, accept) in enumerate(zip(requests, accepts)):
@@ -118,7 +121,7 @@ def main() -> int:
             failed += sum(bad.values())
 
     for option in ("Y", "N"):
-        failures = protocol_failures(args.conform, option)
+        failures = protocol_failures(emulator + [args.conform], option)
         print(f"tool  87={option} protocol {len(PROTOCOL_CASES) - len(failures):3} passed {len(failures):5} failed")
         for failure in failures[:SHOWN_MISMATCHES]:
             print(f"MISMATCH tool 87={option} {failure}")

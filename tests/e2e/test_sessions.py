@@ -7,6 +7,7 @@ program position). Runs each session with 87=Y and with 87=N; exit code 0 always
 import argparse
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -21,7 +22,9 @@ def main() -> int:
     ap.add_argument("--bin", required=True)
     ap.add_argument("--conform")
     ap.add_argument("--data", required=True)
+    ap.add_argument("--emulator", default="", help="runs the binaries of a cross build, e.g. wine")
     args = ap.parse_args()
+    emulator = shlex.split(args.emulator)
 
     passed = failed = 0
     shown = 0
@@ -37,7 +40,7 @@ def main() -> int:
                 env = {k: v for k, v in os.environ.items() if k != "87"}
                 env["87"] = option
                 try:
-                    run = subprocess.run([args.bin], input=keys, capture_output=True, env=env, timeout=60)
+                    run = subprocess.run(emulator + [args.bin], input=keys, capture_output=True, env=env, timeout=60)
                     ok = run.returncode == 0 and pattern.match(run.stdout) is not None and run.stderr == b""
                     got = run.stdout
                     why = f"exit {run.returncode}" if run.returncode else ""
