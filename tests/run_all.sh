@@ -5,7 +5,9 @@
 #                     rules of ARCHITECTURE.md (tests/include_rules.py);
 #  2. build-nogtest/  the program alone, configured as on a machine without GoogleTest;
 #  3. build-asan/     the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#  4. build-fuzz/     the libFuzzer targets (clang), each run for a bounded time.
+#  4. build-fuzz/     the libFuzzer targets (clang), each run for a bounded time;
+#  5. build-arm64/    the arm64 Linux build (no x87): unit tests, conformance data and pipe
+#                     sessions under qemu-aarch64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # a shared machine: at most 8
@@ -32,3 +34,9 @@ if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
   cmake --build build-fuzz -j "$jobs"
   bash fuzz/run.sh build-fuzz
 fi
+
+for preset in arm64; do
+  cmake --preset "$preset" -DXTALDIV_WERROR=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
