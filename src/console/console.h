@@ -4,8 +4,9 @@
 // No byte has a control meaning; line ends come only from new_line.
 // The grid is shown through a Display: before every scroll the display gets
 // the grid about to scroll, and every public operation ends with exactly one
-// present (none for a display that does not show them). Each of them carries the rows and columns changed since the one
-// before, so that showing an operation costs what it changed.
+// present (none for a display that does not show them). Each of them carries
+// the rows and columns changed since the one before, so that showing an
+// operation costs what it changed.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 // PowerOfTenTable and scale_by_power_of_ten: exact 10^0..10^7 and the
 // extended values nearest to 10^(8*2^j), j = 0..9; x * 10^k by the binary
-// decomposition of |k| div 8, every step an extended operation.
+// decomposition of |k| div 8, every step an extended operation (for
+// |k| <= 27 the power is exact, so it comes whole from a table).
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-// The display stand-in: what the console's cell grid is shown on.
-// Four implementations: TerminalDisplay (a real terminal, escape sequences),
-// TeletypeDisplay (a terminal without cursor control: printed as a
-// teletype), TranscriptDisplay (standard output is not a terminal: the
-// grid's text as lines), MemoryDisplay (tests). The console owns the grid; a display only
-// shows it.
+// The display stand-in: what the console's cell grid is shown on, e.g.
+// TerminalDisplay (a real terminal, escape sequences), TeletypeDisplay (a
+// terminal without cursor control: printed as a teletype),
+// TranscriptDisplay (standard output is not a terminal: the grid's text as
+// lines) and MemoryDisplay (tests). The console owns the grid; a display
+// only shows it.
 #pragma once
 #include <cstdint>
 #include <span>

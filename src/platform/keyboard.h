@@ -1,7 +1,7 @@
 // The keyboard stand-in: 16-bit key codes (character code in the low byte,
-// PC scan code in the high byte). Three implementations: TerminalKeyboard
-// (raw mode, escape-sequence decoder), StreamKeyboard (a pipe), and
-// ScriptedKeyboard (tests).
+// PC scan code in the high byte), e.g. from TerminalKeyboard (raw mode,
+// escape-sequence decoder), StreamKeyboard (a pipe) or ScriptedKeyboard
+// (tests).
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -59,7 +59,7 @@ constexpr std::size_t signal_count(SignalRole role) {
     return count;
 }
 
-// The signals of one role, in table order.
+// The signals of one role, in the order of handled_signals.
 template <SignalRole role>
 constexpr std::array<int, signal_count(role)> signals_of() {
     std::array<int, signal_count(role)> numbers{};
