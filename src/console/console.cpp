@@ -10,7 +10,7 @@ constexpr std::uint8_t space = 32;
 // Rows kept below the grid, so that a scroll moves the grid's first row
 // instead of its cells; only every spare_rows-th scroll copies the grid back
 // to the start of the storage.
-constexpr int spare_rows = 256;
+constexpr int spare_rows = 32;
 }  // namespace
 
 Console::Console(Display& display) : display_(display), presents_(display.shows_present()) {
