@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xtaldiv {
 
 namespace {
@@ -11,6 +15,18 @@ constexpr std::uint8_t space = 32;
 // instead of its cells; only every spare_rows-th scroll copies the grid back
 // to the start of the storage.
 constexpr int spare_rows = 32;
+
+// n copies of one cell. With SSE2, 8 cells a store: the compiler's own fill
+// of a two-byte struct builds each 16-byte pattern through the stack.
+void fill_cells(Cell* cells, int n, Cell cell) {
+    int i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(Cell) == 2, "a cell is its code byte, then its attribute byte");
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(cell.code | (cell.attr << 8)));
+    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), pattern);
+#endif
+    std::fill(cells + i, cells + n, cell);
+}
 }  // namespace
 
 Console::Console(Display& display) : display_(display), presents_(display.shows_present()) {
@@ -72,8 +88,7 @@ void Console::mark_changed(int first_column, int last_column, int row) {
 }
 
 void Console::fill_row(int row, Cell cell) {
-    Cell* start = &at(1, row);
-    std::fill(start, start + width_, cell);
+    fill_cells(&at(1, row), width_, cell);
     mark_changed(1, width_, row);
     cells_in_use_ = true;
 }
@@ -141,22 +156,19 @@ void Console::home() {
     pending_wrap_ = false;
 }
 
-// Cells code_at(0) .. code_at(count - 1) from the cursor on, as many at a
-// time as fit in the row. Past the right column the cursor goes to the next
-// row; on the bottom row the grid scrolls when more cells follow, else the
-// wrap is left pending.
-template <typename CodeAt>
-void Console::put_run(int count, CodeAt code_at) {
+// Cells from the cursor on, as many at a time as fit in the row:
+// fill(cells, done, n) writes the n cells that follow the `done` already
+// written. Past the right column the cursor goes to the next row; on the
+// bottom row the grid scrolls when more cells follow, else the wrap is left
+// pending.
+template <typename Fill>
+void Console::put_run(int count, Fill fill) {
     if (count <= 0) return;
     resolve_pending_wrap();
     cells_in_use_ = true;
-    // A local copy: a cell store could alias the member, so the loop would
-    // read it again for every cell.
-    const TextAttribute attribute = attribute_;
     for (int done = 0; done < count;) {
         const int n = std::min(width_ - column_ + 1, count - done);
-        Cell* cells = &at(column_, row_);
-        for (int i = 0; i < n; ++i) cells[i] = Cell{code_at(done + i), attribute};
+        fill(&at(column_, row_), done, n);
         mark_changed(column_, column_ + n - 1, row_);
         done += n;
         column_ += n;
@@ -174,7 +186,8 @@ void Console::put_run(int count, CodeAt code_at) {
 }
 
 void Console::write_copies(std::uint8_t code, int count) {
-    put_run(count, [code](int) { return code; });
+    const Cell cell{code, attribute_};
+    put_run(count, [cell](Cell* cells, int, int n) { fill_cells(cells, n, cell); });
 }
 
 void Console::line_end() {
@@ -232,8 +245,13 @@ void Console::set_colour(std::optional<int> foreground, std::optional<int> backg
 }
 
 void Console::write_text(std::string_view text) {
-    put_run(static_cast<int>(text.size()),
-            [text](int i) { return static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]); });
+    // The attribute in a local: a cell store could alias the member, so the
+    // loop would read it again for every cell.
+    const TextAttribute attribute = attribute_;
+    put_run(static_cast<int>(text.size()), [text, attribute](Cell* cells, int done, int n) {
+        const char* codes = text.data() + done;
+        for (int i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
+    });
     present();
 }
 

@@ -83,8 +83,8 @@ private:
     void fill_row(int row, Cell cell);
     void shown_to_display();
     void scroll_up();
-    template <typename CodeAt>
-    void put_run(int count, CodeAt code_at);
+    template <typename Fill>
+    void put_run(int count, Fill fill);
     void resolve_pending_wrap();
     void home();
     void write_copies(std::uint8_t code, int count);
