@@ -34,7 +34,8 @@ class FatalSignals(TmuxTestCase):
         for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM,
                        signal.SIGSEGV, signal.SIGABRT, signal.SIGRTMIN):
             with self.subTest(signal=signal.Signals(number).name if number != signal.SIGRTMIN else "SIGRTMIN"):
-                run = self.start()
+                # A terminal type without xenl: the program turns autowrap off.
+                run = self.start(env={"TERM": "ansi"})
                 run.send_text("10\r")
                 self.assertTrue(run.wait_text("75.75758"))
                 self.assertTrue(run.wait_for(lambda: run.modes() != run.before_modes()), "not in raw mode")

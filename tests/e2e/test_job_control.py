@@ -103,11 +103,12 @@ class JobControlTest(TmuxTestCase):
         self.scribble(run)
         self.assertTrue(run.wait_text("Stopped"))
         os.kill(pid, signal.SIGCONT)
-        # Continued: raw mode again, the screen and cursor exactly as before.
+        # Continued: raw mode again, the screen and cursor exactly as before;
+        # autowrap stays on (screen-256color defers its wrap).
         self.assertTrue(run.wait_for(lambda: run.text() == screen), "screen not repainted")
         self.assertTrue(run.wait_for(lambda: self.raw(run)), "not in raw mode again")
         self.assertEqual(run.cursor(), cursor)
-        self.assertEqual(self.flags(run), (True, False))
+        self.assertEqual(self.flags(run), (True, True))
         # It goes on where it was: the entry "12" is completed.
         run.send_text("\r")
         self.assertTrue(run.wait_text("75.00000"))

@@ -32,19 +32,23 @@ struct TerminalCase {
     TerminalSize size;
 };
 
-// Random console operations, on terminals with and without bce; after each
-// one, once flushed in one write, the terminal shows the grid.
+// Random console operations, on terminals with and without bce, with and
+// without a deferred wrap; after each one, once flushed in one write, the
+// terminal shows the grid.
 TEST(TerminalDisplay, RandomOperationsKeepTheTerminalEqualToTheGrid) {
     const TerminalCase sizes[] = {
         {"80x25", {80, 25}}, {"80x6", {80, 6}}, {"120x8 (cells right of 80 unused)", {120, 8}},
         {"40x5", {40, 5}},   {"30x4 (cells right of 30 not drawn)", {30, 4}},
     };
+    for (const bool deferred_wrap : {false, true}) {
     for (const bool bce : {false, true}) {
       for (const auto& size : sizes) {
         const TerminalCase c{size.name, size.size};
         SCOPED_TRACE(bce ? "bce" : "no bce");
+        SCOPED_TRACE(deferred_wrap ? "wrap deferred" : "autowrap off");
         Packets packets;
-        TerminalDisplay display(packets.fd(), c.size, ColourMode::basic16, TerminalCapabilities{bce, bce});
+        TerminalDisplay display(packets.fd(), c.size, ColourMode::basic16,
+                                TerminalCapabilities{bce, bce, -1, deferred_wrap});
         Console console(display);
         TerminalModel term(c.size.columns, c.size.rows, bce);
         std::mt19937 random(12345);
@@ -116,6 +120,7 @@ TEST(TerminalDisplay, RandomOperationsKeepTheTerminalEqualToTheGrid) {
         EXPECT_TRUE(term.cursor_visible()) << c.name;
       }
     }
+    }
 }
 
 TEST(TerminalDisplay, GeometryFromTheTerminalSize) {
@@ -168,12 +173,16 @@ struct Drawn {
     std::vector<std::string> first;
 };
 
-TEST(TerminalDisplay, FirstPresentTurnsAutowrapOffAndHidesTheCursor) {
-    Drawn d;
-    ASSERT_GE(d.first.size(), 1u);
-    EXPECT_EQ(d.first[0].rfind("\x1b[?7l", 0), 0u);
-    EXPECT_NE(d.first[0].find("\x1b[?25l"), std::string::npos);
-    EXPECT_EQ(d.first[0].find("\x1b[?7l", 1), std::string::npos);
+// Autowrap off first, once, unless the terminal defers its wrap.
+TEST(TerminalDisplay, FirstPresentTurnsAutowrapOffWhereNeededAndHidesTheCursor) {
+    for (const bool deferred_wrap : {false, true}) {
+        Drawn d({80, 25}, TerminalCapabilities{false, false, -1, deferred_wrap});
+        ASSERT_GE(d.first.size(), 1u);
+        const std::string& first = d.first[0];
+        EXPECT_EQ(first.rfind("\x1b[?7l", 0), deferred_wrap ? std::string::npos : 0u);
+        EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+        EXPECT_EQ(first.find("\x1b[?7l", 1), std::string::npos);
+    }
 }
 
 // Until the first clear only the cursor disappears: initialise draws no
@@ -425,12 +434,14 @@ TEST(TerminalDisplay, SuspendBeforeAnyPresentOrAfterCloseWritesNothing) {
     EXPECT_TRUE(writes_of(display, packets).empty());
 }
 
-// Whatever the terminal showed, a resume shows the grid and the cursor again,
-// in one write.
+// Whatever the terminal showed (the cursor with its wrap pending, say), a
+// resume shows the grid and the cursor again, in one write.
 TEST(TerminalDisplay, ResumeRepaintsEveryCellAndTheCursorInOneWrite) {
+    for (const bool deferred_wrap : {false, true}) {
     for (const bool visible : {true, false}) {
         Packets packets;
-        TerminalDisplay display(packets.fd(), TerminalSize{80, 25});
+        TerminalDisplay display(packets.fd(), TerminalSize{80, 25}, ColourMode::basic16,
+                                TerminalCapabilities{false, false, -1, deferred_wrap});
         Console console(display);
         TerminalModel term(80, 25);
         console.initialise();
@@ -447,8 +458,9 @@ TEST(TerminalDisplay, ResumeRepaintsEveryCellAndTheCursorInOneWrite) {
         const auto written = writes_of(display, packets);
         ASSERT_EQ(written.size(), 1u);
         term.feed(written[0]);
-        EXPECT_FALSE(term.autowrap());
+        EXPECT_EQ(term.autowrap(), deferred_wrap);
         expect_shows(term, console, 80, visible ? "cursor shown" : "cursor hidden");
+    }
     }
 }
 

@@ -50,9 +50,11 @@ public:
                 ++i;
             } else if (b == '\r') {
                 column_ = 1;
+                wrap_pending_ = false;
                 ++i;
             } else if (b == '\b') {
                 if (column_ > 1) --column_;
+                wrap_pending_ = false;
                 ++i;
             } else {
                 ASSERT_GE(b, 0x20) << "unexpected control byte " << int(b);
@@ -75,13 +77,15 @@ public:
     int rows() const { return rows_; }
 
     // What a shell might leave behind: every cell overwritten, the cursor
-    // elsewhere and shown, autowrap on, a colour in force.
+    // elsewhere (in the last column, its wrap pending) and shown, autowrap
+    // on, a colour in force.
     void scribble() {
         for (auto& cell : cells_) cell = Shown{U'$', 1, 2, false, false};
         column_ = columns_;
         row_ = 1;
         cursor_visible_ = true;
         autowrap_ = true;
+        wrap_pending_ = true;
         foreground_ = 3;
     }
 
@@ -113,6 +117,7 @@ private:
                 autowrap_ = final == 'h';
             }
         } else if (final == 'H') {
+            wrap_pending_ = false;
             auto n = numbers(params);
             ASSERT_LE(n.size(), 2u);
             n.resize(2);
@@ -121,11 +126,13 @@ private:
             row_ = row;
             column_ = column;
         } else if (final == 'G') {
+            wrap_pending_ = false;
             const auto n = numbers(params);
             ASSERT_EQ(n.size(), 1u);
             ASSERT_TRUE(n[0] >= 1 && n[0] <= columns_) << n[0];
             column_ = n[0];
         } else if (final == 'C') {
+            wrap_pending_ = false;
             const auto n = numbers(params);
             ASSERT_EQ(n.size(), 1u);
             ASSERT_LE(column_ + std::max(n[0], 1), columns_) << "moved past the right edge";
@@ -165,16 +172,29 @@ private:
             FAIL() << "unexpected sequence final " << final;
         }
     }
+    // With autowrap on, a glyph in the last column leaves the wrap pending
+    // (as terminals with xenl do) and only a cursor motion cancels it; the
+    // display must never let a glyph wrap.
     void glyph(std::string_view utf8) {
-        EXPECT_FALSE(autowrap_) << "drawing with autowrap on";
+        if (wrap_pending_) {
+            ADD_FAILURE() << "a glyph wrapped after one in the last column";
+            wrap_pending_ = false;
+            column_ = 1;
+            line_feed();
+        }
         char32_t c = static_cast<unsigned char>(utf8[0]);
         if (utf8.size() == 2) c = ((c & 0x1F) << 6) | (utf8[1] & 0x3F);
         if (utf8.size() == 3) c = ((c & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
         cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))] =
             Shown{c, foreground_, background_, blink_, bold_};
-        if (column_ < columns_) ++column_;
+        if (column_ < columns_) {
+            ++column_;
+        } else if (autowrap_) {
+            wrap_pending_ = true;
+        }
     }
     void line_feed() {
+        wrap_pending_ = false;
         if (row_ < rows_) {
             ++row_;
             return;
@@ -194,6 +214,7 @@ private:
     bool bold_ = false;
     bool cursor_visible_ = true;
     bool autowrap_ = true;
+    bool wrap_pending_ = false;
     int scrolled_off_ = 0;
 };
 

@@ -14,6 +14,10 @@ struct TerminalCapabilities {
     // colors: how many colours the terminal can show at once; -1 when the
     // entry names none.
     int colours = -1;
+    // am and xenl: the terminal wraps, but a glyph in the last column only
+    // leaves the wrap pending until the next glyph, and any cursor motion
+    // cancels it.
+    bool deferred_wrap = false;
 };
 
 // The capabilities of terminal type `term` (nullptr or empty: none known).

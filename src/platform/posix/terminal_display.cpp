@@ -10,7 +10,9 @@
 //                            (bce) and its entry gives this ECH (ech)
 //   ESC [ ... m              SGR, see sgr_encoder.h; ESC [ 0 m at the end
 //   ESC [ ? 25 h / l         DECTCEM: cursor shown / hidden
-//   ESC [ ? 7 l / h          DECAWM: autowrap off / on (terminal_session.h)
+//   ESC [ ? 7 l / h          DECAWM: autowrap off / on (terminal_session.h);
+//                            off only where the terminal's wrap is not
+//                            deferred (no am or no xenl)
 //   CR LF                    at close: the shell's prompt on a fresh line
 #include "platform/posix/terminal_display.h"
 
@@ -92,7 +94,7 @@ DisplayFacts TerminalDisplay::facts() {
 void TerminalDisplay::begin(const ScreenView& screen) {
     if (!started_) {
         started_ = true;
-        session_->enter_screen(fd_, buffer_);
+        session_->enter_screen(fd_, buffer_, capabilities_.deferred_wrap);
     }
     if (shown_width_ != screen.width || shown_height_ != screen.height) {
         shown_.assign(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height), Shown{});
@@ -481,7 +483,7 @@ void TerminalDisplay::repaint() {
     begin(last_);
     // The shell, or the terminal's own resizing, may have drawn anything
     // meanwhile: every cell counts as unknown.
-    session_->enter_screen(fd_, buffer_);
+    session_->enter_screen(fd_, buffer_, capabilities_.deferred_wrap);
     std::fill(shown_.begin(), shown_.end(), Shown{});
     whole_first_ = 1;
     whole_last_ = last_.height;

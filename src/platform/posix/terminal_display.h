@@ -15,8 +15,13 @@
 // by a stop, a repaint or close, and whenever it passes flush_bound bytes.
 // The cursor is put on the console's cursor cell when it is shown or
 // hidden and at flush(); between, drawing goes on from where it stands.
-// Autowrap is off from the first present until close; the screen's modes
-// and the keyboard's are entered and left by the TerminalSession.
+// A glyph in the terminal's last column leaves the cursor's column unknown,
+// so a cursor motion always comes before the next glyph. Where the terminal
+// defers a wrap to that next glyph (terminfo's am and xenl) the motion
+// cancels it and autowrap stays on: terminal emulators keep their fast path
+// for plain text only with autowrap on. Elsewhere autowrap is off from the
+// first present until close. The screen's modes and the keyboard's are
+// entered and left by the TerminalSession.
 //
 // The console's geometry is fixed at start; the terminal's size may change
 // later (resized()). Only the cells inside both the grid and the terminal

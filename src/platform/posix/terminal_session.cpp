@@ -52,8 +52,8 @@ void TerminalSession::set_raw_mode(bool on) {
     raw_ = true;
 }
 
-void TerminalSession::enter_screen(int fd, std::string& out) {
-    out += screen_entry;
+void TerminalSession::enter_screen(int fd, std::string& out, bool wrap_deferred) {
+    if (!wrap_deferred) out += screen_entry;
     if (restore_ != nullptr) restore_->keep_reset(fd, emergency_exit);
 }
 

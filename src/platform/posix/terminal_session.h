@@ -1,8 +1,9 @@
 // The program's hold on the terminal, in one place: the keyboard's raw mode
 // (no echo, no line editing, CR and Ctrl+S/Ctrl+Q passed through, Ctrl+C
 // and Ctrl+Z ordinary characters, Ctrl+\ still sends SIGQUIT, the break key)
-// and the screen's modes (autowrap off while the program draws; colours
-// reset, cursor shown and autowrap on when it gives the screen back).
+// and the screen's modes (autowrap off while the program draws, unless the
+// terminal defers a wrap to the next glyph; colours reset, cursor shown and
+// autowrap on when it gives the screen back).
 //
 // Construction saves the keyboard terminal's modes and enters raw mode;
 // destruction leaves it, whatever happened before, so no order of
@@ -27,6 +28,9 @@ namespace xtaldiv {
 
 class TerminalSession final : public TerminalClient {
 public:
+    // Autowrap off; not needed where the terminal defers a wrap (see
+    // TerminalCapabilities::deferred_wrap) and the display never writes a
+    // glyph after one in the last column without a cursor motion between.
     static constexpr std::string_view screen_entry = "\x1b[?7l";
     static constexpr std::string_view screen_exit = "\x1b[0m\x1b[?25h\x1b[?7h";
 
@@ -44,9 +48,10 @@ public:
     bool raw_mode() const { return raw_; }
     void leave_raw_mode() { set_raw_mode(false); }
 
-    // Appends the bytes that enter the screen's modes to `out`; a fatal
-    // signal from now on writes the bytes that leave them, to `fd`.
-    void enter_screen(int fd, std::string& out);
+    // Appends the bytes that enter the screen's modes to `out` (none with
+    // `wrap_deferred`); a fatal signal from now on writes the bytes that
+    // leave them, to `fd`.
+    void enter_screen(int fd, std::string& out, bool wrap_deferred = false);
     // Appends the bytes that leave them; once those are written, the screen
     // is as it was found (given_back()).
     void leave_screen(std::string& out) const { out += screen_exit; }
