@@ -19,7 +19,7 @@ ALLOWED = {
     "real": {"ending"},
     "conversion": ARITHMETIC,
     "console": CONVERSION | {"display"},
-    "input": CONVERSION | {"console", "display", "keyboard"},
+    "input": CONVERSION | {"console", "keyboard"},
     "divisor_table": CONVERSION | {"console", "input"},
     "frame": CONVERSION | {"console", "input", "divisor_table", "platform", "display", "keyboard"},
     "start": None,  # anything

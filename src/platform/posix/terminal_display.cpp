@@ -254,8 +254,9 @@ void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, S
     const std::string_view glyph = cp437_to_utf8(cell.code);
     buffer_.append(glyph.data(), glyph.size());
     drawn = Shown{cell, true};
-    // Autowrap is off: the cursor stays in the last column, where terminals
-    // differ in what they remember; its column counts as unknown.
+    // A glyph in the last column leaves the cursor there (with a wrap
+    // pending where autowrap stays on); terminals differ in what they
+    // remember, so its column counts as unknown.
     if (column < size_.columns) {
         ++cursor_column_;
     } else {
