@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "input/power_of_ten.h"
 
@@ -10,21 +11,24 @@ namespace {
 
 constexpr std::uint64_t ten_to_18 = 1000000000000000000ULL;
 
-// "00" to "99".
-constexpr std::array<std::array<char, 2>, 100> digit_pairs = [] {
-    std::array<std::array<char, 2>, 100> pairs{};
-    for (int i = 0; i < 100; ++i) pairs[static_cast<std::size_t>(i)] = {char('0' + i / 10), char('0' + i % 10)};
+// "00" to "99", two bytes each.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
     return pairs;
 }();
 
-// The nine decimal digits of n < 10^9 into digits[0..8].
+// The nine decimal digits of n < 10^9 into digits[0..8], a pair at a time.
+// Each pair is one two-byte copy, so the compiler keeps the stores apart
+// instead of gathering the bytes into wider words.
 void nine_digits(std::uint32_t n, char* digits) {
     digits[8] = static_cast<char>('0' + n % 10);
     n /= 10;
     for (int i = 6; i >= 0; i -= 2) {
-        const auto& pair = digit_pairs[n % 100];
-        digits[i] = pair[0];
-        digits[i + 1] = pair[1];
+        std::memcpy(digits + i, digit_pairs.data() + 2 * (n % 100), 2);
         n /= 100;
     }
 }
@@ -60,9 +64,11 @@ bool at_least(Extended a, Extended b) {
 DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
     const Arithmetic::Masked masked(arithmetic);
 
-    DecimalDigits zero;
-    zero.digits.fill('0');
-    if (value.exp() == 0) return zero;  // zero of either sign, or below the normal range
+    if (value.exp() == 0) {  // zero of either sign, or below the normal range
+        DecimalDigits zero;
+        zero.digits.fill('0');
+        return zero;
+    }
     if (value.exp() == Extended::max_exp) return not_finite(value.sign());
 
     // k = floor(e * log10(2)) estimated as the high half of the 32-bit product

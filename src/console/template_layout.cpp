@@ -19,6 +19,15 @@ public:
         const int j = i - zeros_;
         return j >= 0 && j < converted_digits ? d_.digits[static_cast<std::size_t>(j)] : '0';
     }
+    // The first `count` digits at `out`: the zeros, the converted digits
+    // that fall among them, then zeros.
+    void copy_first(int count, char* out) const {
+        const int zeros = std::min(zeros_, count);
+        const int converted = std::clamp(count - zeros_, 0, converted_digits);
+        std::fill_n(out, zeros, '0');
+        std::copy_n(d_.digits.data(), converted, out + zeros);
+        std::fill_n(out + zeros + converted, count - zeros - converted, '0');
+    }
 
 private:
     const DecimalDigits& d_;
@@ -30,7 +39,7 @@ private:
 // "1" followed by `count` zeros (one digit more).
 bool retain_rounded(const DigitSequence& digits, int count, std::string& retained) {
     retained.resize(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) retained[static_cast<std::size_t>(i)] = digits.at(i);
+    digits.copy_first(static_cast<int>(retained.size()), retained.data());
     if (digits.at(count) < '5') return false;
     for (int i = count - 1; i >= 0; --i) {
         char& c = retained[static_cast<std::size_t>(i)];
