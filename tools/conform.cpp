@@ -3,6 +3,10 @@
 // formatter can be checked against accepted answers on either arithmetic
 // path. Each request starts with a fresh arithmetic and no pending fault.
 #include <unistd.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -111,6 +115,11 @@ std::string answer(ArithmeticPath path, std::string_view line) {
 
 int main() {
     using namespace xtaldiv;
+#if defined(_WIN32)
+    // Requests and answers are bytes: no CR LF translation.
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+#endif
     const ArithmeticPath path = arithmetic_path_for(read_option(environ, "87"));
     std::string line;
     while (std::getline(std::cin, line)) {

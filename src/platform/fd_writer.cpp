@@ -1,6 +1,8 @@
 #include "platform/fd_writer.h"
 
+#if !defined(_WIN32)
 #include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,12 +30,14 @@ void FdWriter::write(std::string_view bytes) {
             fail(EIO);  // nothing taken of a non-empty buffer: it never will be
         } else if (errno == EINTR) {
             continue;
+#if !defined(_WIN32)  // Windows descriptors are never non-blocking
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd p{fd_, POLLOUT, 0};
             int ready;
             while ((ready = ::poll(&p, 1, -1)) < 0 && errno == EINTR) {
             }
             if (ready < 0) fail(errno);
+#endif
         } else {
             fail(errno);
         }

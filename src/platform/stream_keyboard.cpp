@@ -1,11 +1,9 @@
 #include "platform/stream_keyboard.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/posix/signals.h"
 
 namespace xtaldiv {
 
@@ -17,8 +15,7 @@ void StreamKeyboard::decode(std::uint8_t byte) {
 }
 
 bool StreamKeyboard::read_chunk() {
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, 0) <= 0 || entry.revents == 0) return false;
+    if (!input_readable(fd_)) return false;
     const ssize_t count = read(fd_, chunk_.data(), chunk_.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (count <= 0) {

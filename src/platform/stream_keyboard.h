@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/posix/job_control.h"
+#include "platform/input_wait.h"
 #include "platform/key_decoder.h"
 #include "platform/key_queue.h"
 #include "platform/keyboard.h"

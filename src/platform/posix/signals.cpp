@@ -47,6 +47,11 @@ sigset_t signal_set(SignalRole role) {
     return set;
 }
 
+bool input_readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
+
 void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms, const JobSignalFlags* job) {
     sigset_t wakers = break_signal_set();
     if (job != nullptr) {

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "platform/input_wait.h"
+
 namespace xtaldiv {
 
 // Every signal the program handles, once, with what it does.
@@ -88,13 +90,7 @@ struct JobSignalFlags {
     bool any() const { return stop.load() || resumed.load() || resized.load(); }
 };
 
-// Blocks until `fd` is readable (or at its end), `timeout_ms` passed (-1:
-// no limit) or a break signal came. `wake` is tested with the break signals
-// blocked, and they are let in only inside the wait itself, so a signal that
-// sets it just before the wait still ends the wait at once. With `job`, the
-// job-control signals are treated the same way and any of its flags ends
-// the wait too.
-void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms, const JobSignalFlags* job = nullptr);
+// wait_for_input and input_readable: platform/input_wait.h.
 
 class BreakSignals {
 public:

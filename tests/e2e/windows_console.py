@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""The Windows build on wine's console, in a real terminal emulator (tmux):
+the 10 MHz worked example cell for cell with its colours, the line editor's
+Esc, Backspace and Left, Ctrl+C taken as a character, Ctrl+Break ending the
+program, and after every run exit code 0 with the terminal's modes and the
+console's modes, cursor and colours as they were.
+
+Every run goes through the launcher tool (XTALDIV_CONSOLE_LAUNCHER): it
+sends the console Ctrl+Break when asked (a terminal has no key that wine
+turns into it) and reports whether the console is as before the program."""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
+from tmux_harness import TmuxRun  # noqa: E402
+
+ARGS = None
+PROMPT = "Crystal frequency  (MHz)   "
+WINE_ENV = ("WINEPREFIX", "WINEDEBUG")
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def transcript(keys: bytes) -> "list[str]":
+    """The rows of the pipe session with the same keys."""
+    run = subprocess.run(shlex.split(ARGS.emulator) + [ARGS.bin], input=keys, capture_output=True, check=True)
+    return [line.rstrip() for line in run.stdout.decode("utf-8").split("\n")]
+
+
+def colours(cell):
+    # Wine's console shows light grey on black in the terminal's default colours.
+    return (7 if cell.fg is None else cell.fg, 0 if cell.bg is None else cell.bg)
+
+
+class ConsoleTest(unittest.TestCase):
+    def start(self):
+        files = tempfile.mkdtemp(prefix="xtaldiv-wine-")
+        self.report = os.path.join(files, "report")
+        self.trigger = os.path.join(files, "break")
+        emulator = shlex.split(ARGS.emulator)
+        args = emulator[1:] + [os.environ["XTALDIV_CONSOLE_LAUNCHER"], windows_path(self.report),
+                               windows_path(self.trigger), windows_path(ARGS.bin)]
+        run = TmuxRun(emulator[0], 80, 25, env={k: os.environ[k] for k in WINE_ENV if k in os.environ},
+                      args=" ".join(shlex.quote(a) for a in args))
+        self.addCleanup(run.close)
+        self.assertTrue(run.wait_text("(MHz)", timeout=30), "no prompt")
+        return run
+
+    def finish(self, run):
+        self.assertTrue(run.ended(timeout=30), "program did not end")
+        self.assertEqual(run.exit_code(), 0)
+        self.assertTrue(run.modes_restored(), "terminal modes not restored")
+        with open(self.report) as f:
+            self.assertEqual(f.read(), "restored\n", "console not restored")
+        self.assertTrue(run.cursor()[2], "cursor hidden after the end")
+
+    def test_worked_example_10_cell_for_cell(self):
+        run = self.start()
+        run.send_text("10\r")
+        self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2), "no second prompt")
+        want = transcript(b"10\n")[:8]
+        screen = run.screen()
+        bright_rows = {3, 4}  # 72.46377 and 73.52941 kHz lie inside 71.6 to 74.4
+        for r, line in enumerate(want, start=1):
+            row = screen[r - 1]
+            text = "".join(c.char for c in row).rstrip()
+            self.assertEqual(text, line, f"row {r}")
+            for column, cell in enumerate(row[:len(line)], start=1):
+                # A bright table line is bright from column 1: the spaces up to
+                # its column 40 are written in its colour.
+                expected = (15 if r in bright_rows else 7, 0)
+                self.assertEqual(colours(cell), expected, f"row {r} column {column} {cell.char!r}")
+        self.assertEqual(run.cursor()[:2], (28, 8))
+        run.send_text("0\r")
+        self.finish(run)
+
+    def test_editing_keys(self):
+        # Backspace and Left erase one character each, Esc the whole entry.
+        run = self.start()
+        run.send_hex(b"19\x7f" + b"5\x1b[D" + b"7")
+        self.assertTrue(run.wait_text(PROMPT + "17"), "Backspace or Left did not erase")
+        run.send_hex(b"\x1b")
+        self.assertTrue(run.wait_for(lambda: run.text().split("\n")[0].rstrip() == PROMPT.rstrip()),
+                        "Esc did not erase the entry")
+        run.send_text("10\r")
+        self.assertTrue(run.wait_text("75.75758"), "no table after editing")
+        self.assertEqual(run.text().split("\n")[0].rstrip(), transcript(b"10\n")[0])
+        run.send_text("0\r")
+        self.finish(run)
+
+    def test_ctrl_c_is_a_character(self):
+        run = self.start()
+        run.send_hex(b"\x03")
+        self.assertTrue(run.wait_text(PROMPT + "\u2665"), "Ctrl+C not shown as code 3")
+        run.send_text("\r")  # no number: the program ends
+        self.finish(run)
+
+    def test_break_ends_the_program(self):
+        run = self.start()
+        run.send_text("12")
+        self.assertTrue(run.wait_text(PROMPT + "12"))
+        open(self.trigger, "w").close()
+        self.finish(run)
+        self.assertNotIn("Error", run.text())
+
+
+def main():
+    global ARGS
+    ARGS, rest = parse_args(lambda ap: ap.add_argument("--emulator", default="wine"))
+    require_tmux()
+    return run_suite("windows console", rest)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
