@@ -1,55 +1,23 @@
-// xtaldiv: start-up on a POSIX system. Answers the command line, reads the
-// options, runs the start-up checks, picks the display and keyboard for what
-// standard output and input are (terminal, terminal without cursor control,
-// pipe), installs the break and job-control signals and runs the frame. A
-// terminal display takes its size from COLUMNS and LINES when the terminal
-// reports none, and shows its colours in the mode chosen from NO_COLOR,
-// XTALDIV_COLORS, COLORTERM and terminfo.
-#include <signal.h>
-#include <unistd.h>
-
+// xtaldiv: answers the command line, runs the start-up checks, then the
+// program on this system's devices (host.h: host_posix.cpp,
+// host_windows.cpp), and reports an unexpected failure on standard error.
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "frame/command_line.h"
 #include "frame/program.h"
 #include "frame/start_up.h"
-#include "platform/posix/emergency_restore.h"
-#include "platform/posix/job_control.h"
-#include "platform/posix/signals.h"
-#include "platform/stream_keyboard.h"
-#include "platform/posix/terminal_capabilities.h"
-#include "platform/posix/terminal_display.h"
-#include "platform/posix/terminal_keyboard.h"
-#include "platform/posix/terminal_session.h"
+#include "host.h"
 #include "platform/fd_writer.h"
-#include "platform/teletype_display.h"
-#include "platform/transcript_display.h"
-
-extern char** environ;
+#include "platform/standard_streams.h"
 
 namespace {
 
 using namespace xtaldiv;
 
-// A terminal that can place the cursor: a tty whose TERM is set and not "dumb".
-bool drawable_terminal(int fd) {
-    if (!isatty(fd)) return false;
-    const char* term = std::getenv("TERM");
-    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-void write_all(int fd, std::string_view text) {
-    FdWriter(fd).write(text);
-}
+void write_all(int fd, std::string_view text) { FdWriter(fd).write(text); }
 
 // "xtaldiv: TEXT" and a line end on standard error, in one write and
 // without allocating; nothing more can be done when that fails too.
@@ -61,88 +29,34 @@ void report_failure(const FailureText& failure) noexcept {
     std::copy(text.begin(), text.end(), line.begin() + name.size());
     line[name.size() + text.size()] = '\n';
     try {
-        write_all(STDERR_FILENO, std::string_view(line.data(), name.size() + text.size() + 1));
+        write_all(standard_error, std::string_view(line.data(), name.size() + text.size() + 1));
     } catch (...) {
     }
 }
 
 // The command line's answer on standard output and error; its exit code.
 int give(const CommandLineAnswer& answer) {
-    write_all(STDOUT_FILENO, answer.out);
-    write_all(STDERR_FILENO, answer.err);
+    write_all(standard_output, answer.out);
+    write_all(standard_error, answer.err);
     return answer.exit_code;
 }
 
-// Everything after the signals are set up: the start-up checks, the
-// devices, the run.
+// The start-up checks, then the run on this system's devices.
 int run(FailureText& failure) {
     const PlatformServices platform = host_platform();
-    const MachineProfile profile = detect_machine(environ, platform);
+    const MachineProfile profile = detect_machine(host_environment(), platform);
     if (const auto message = failed_check(ProgramRequirements{}, profile, platform)) {
-        write_all(STDOUT_FILENO, *message);
+        write_all(standard_output, *message);
         return exit_normal;
     }
-
-    BreakRequest break_request;
-    BreakSignals signals(break_request.flag());
-    // Every other signal that would end the process puts the terminal back first.
-    EmergencyRestore emergency;
-    JobSignalFlags job_flags;
-    JobControl job(job_flags);
-    // The terminal's modes, entered and left in one place: raw mode from
-    // here on when the keys come from a terminal, and back on every way out.
-    const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
-    TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency);
-    bool on_terminal = keys_from_terminal;
-
-    std::unique_ptr<Keyboard> keyboard;
-    if (keys_from_terminal) {
-        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
-        terminal->wake_on(job_flags);
-        keyboard = std::move(terminal);
-    } else {
-        auto stream = std::make_unique<StreamKeyboard>(STDIN_FILENO);
-        stream->wake_on(job_flags);
-        keyboard = std::move(stream);
-    }
-    std::unique_ptr<Display> display;
-    if (drawable_terminal(STDOUT_FILENO)) {
-        const TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
-        auto terminal = std::make_unique<TerminalDisplay>(
-            STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
-            colour_mode_of_process(capabilities.colours), capabilities);
-        terminal->set_job_control(&job);
-        terminal->set_session(session);
-        session.attach_screen(*terminal);
-        on_terminal = true;
-        display = std::move(terminal);
-    } else if (isatty(STDOUT_FILENO)) {
-        const TerminalSize size = terminal_size(
-            STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
-        display = std::make_unique<TeletypeDisplay>(STDOUT_FILENO, size.columns, size.rows);
-    } else {
-        // A reader that has gone away ends the program as the break key does:
-        // nothing more can be shown, and endless input would otherwise run on.
-        display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
-    }
-    keyboard->set_flush_before_wait([&shown = *display] { shown.before_wait(); });
-    // Without a terminal the signals keep their default actions: a stop
-    // then needs no terminal handling and must not wait for a key.
-    std::optional<JobSignals> job_signals;
-    if (on_terminal) {
-        job.attach(session);
-        job_signals.emplace(job_flags);
-    }
-    JobControlledKeyboard keys(*keyboard, job);
-
-    return run_program(*display, keys, break_request, profile, &failure);
+    return run_on_host(profile, failure);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader that goes away must not kill the program; writes see EPIPE instead.
-    signal(SIGPIPE, SIG_IGN);
+    // A reader that goes away must not kill the program; bytes pass unchanged.
+    prepare_standard_streams();
 
     FailureText failure;
     int code;

@@ -7,7 +7,9 @@
 #  3. build-asan/     the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #  4. build-fuzz/     the libFuzzer targets (clang), each run for a bounded time;
 #  5. build-arm64/    the arm64 Linux build (no x87): unit tests, conformance data and pipe
-#                     sessions under qemu-aarch64.
+#                     sessions under qemu-aarch64;
+#  6. build-windows/  the Windows build (mingw-w64): unit tests, conformance data, pipe
+#                     sessions and the console in tmux, under wine (its own prefix in the tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # a shared machine: at most 8
@@ -35,7 +37,7 @@ if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
   bash fuzz/run.sh build-fuzz
 fi
 
-for preset in arm64; do
+for preset in arm64 windows; do
   cmake --preset "$preset" -DXTALDIV_WERROR=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"

@@ -3,10 +3,6 @@
 // formatter can be checked against accepted answers on either arithmetic
 // path. Each request starts with a fresh arithmetic and no pending fault.
 #include <unistd.h>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <cstdio>
 #include <iostream>
@@ -21,6 +17,7 @@
 #include "frame/program.h"
 #include "input/power_of_ten.h"
 #include "input/text_to_real.h"
+#include "platform/standard_streams.h"
 #include "request_text.h"
 
 namespace xtaldiv::conform {
@@ -115,11 +112,8 @@ std::string answer(ArithmeticPath path, std::string_view line) {
 
 int main() {
     using namespace xtaldiv;
-#if defined(_WIN32)
     // Requests and answers are bytes: no CR LF translation.
-    _setmode(0, _O_BINARY);
-    _setmode(1, _O_BINARY);
-#endif
+    prepare_standard_streams();
     const ArithmeticPath path = arithmetic_path_for(read_option(environ, "87"));
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -69,9 +69,9 @@ void send_break(const PROCESS_INFORMATION& process) {
     const HMODULE base = GetModuleHandleW(L"kernelbase.dll");
     const FARPROC routine = base != nullptr ? GetProcAddress(base, "CtrlRoutine") : nullptr;
     if (routine == nullptr) return;
-    const HANDLE thread = CreateRemoteThread(process.hProcess, nullptr, 0,
-                                             reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine)),
-                                             reinterpret_cast<void*>(static_cast<ULONG_PTR>(CTRL_BREAK_EVENT)), 0, nullptr);
+    const HANDLE thread = CreateRemoteThread(
+        process.hProcess, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine)),
+        reinterpret_cast<void*>(static_cast<ULONG_PTR>(CTRL_BREAK_EVENT)), 0, nullptr);
     if (thread != nullptr) CloseHandle(thread);
 }
 

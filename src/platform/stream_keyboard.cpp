@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-
 namespace xtaldiv {
 
 void StreamKeyboard::decode(std::uint8_t byte) {

@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxRun  # noqa: E402
+from tmux_harness import TmuxRun, decode_colours  # noqa: E402
 
 ARGS = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -66,7 +66,8 @@ class ConsoleTest(unittest.TestCase):
         run.send_text("10\r")
         self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2), "no second prompt")
         want = transcript(b"10\n")[:8]
-        screen = run.screen()
+        # Wine's console writes the console's 16 colours as SGR colours.
+        screen = decode_colours(run.screen(), "16")
         bright_rows = {3, 4}  # 72.46377 and 73.52941 kHz lie inside 71.6 to 74.4
         for r, line in enumerate(want, start=1):
             row = screen[r - 1]

@@ -90,7 +90,8 @@ void ConsoleDisplay::before_scroll(const ScreenView& screen) {
 
 void ConsoleDisplay::place_cursor(const ScreenView& screen, bool visible) {
     const int column = std::min<int>(screen.cursor_column - 1, start_.dwSize.X - 1);
-    SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(column), static_cast<SHORT>(origin_ + screen.cursor_row - 1)});
+    SetConsoleCursorPosition(out_,
+                             COORD{static_cast<SHORT>(column), static_cast<SHORT>(origin_ + screen.cursor_row - 1)});
     CONSOLE_CURSOR_INFO info = start_cursor_;
     info.bVisible = visible ? TRUE : FALSE;
     SetConsoleCursorInfo(out_, &info);

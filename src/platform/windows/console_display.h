@@ -41,8 +41,8 @@ private:
     HANDLE out_;
     CONSOLE_SCREEN_BUFFER_INFO start_{};
     CONSOLE_CURSOR_INFO start_cursor_{};
-    bool known_ = false;   // the console answered
-    int origin_ = 0;       // the buffer row of the grid's top row
+    bool known_ = false;       // the console answered
+    int origin_ = 0;           // the buffer row of the grid's top row
     std::vector<Cell> shown_;  // what the console shows of the grid
     bool closed_ = false;
 };

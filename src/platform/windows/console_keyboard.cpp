@@ -9,9 +9,9 @@ namespace xtaldiv {
 ConsoleKeyboard::ConsoleKeyboard(HANDLE input, HANDLE break_event) : input_(input), break_event_(break_event) {
     if (GetConsoleMode(input_, &saved_mode_)) {
         mode_saved_ = true;
-        DWORD mode = saved_mode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
-                                                       ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT |
-                                                       ENABLE_VIRTUAL_TERMINAL_INPUT);
+        DWORD mode =
+            saved_mode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                              ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
         SetConsoleMode(input_, mode);
     }
 }
@@ -30,9 +30,9 @@ void ConsoleKeyboard::read_events() {
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
             if (!k.bKeyDown) continue;
-            const auto code = console_key_code(ConsoleKeyEvent{k.wVirtualKeyCode, k.wVirtualScanCode,
-                                                               static_cast<char16_t>(k.uChar.UnicodeChar),
-                                                               k.dwControlKeyState});
+            const auto code =
+                console_key_code(ConsoleKeyEvent{k.wVirtualKeyCode, k.wVirtualScanCode,
+                                                 static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
             if (!code) continue;
             for (WORD n = 0; n < (k.wRepeatCount == 0 ? 1 : k.wRepeatCount); ++n) keys_.push_back(*code);
         }
@@ -52,6 +52,7 @@ KeyCode ConsoleKeyboard::take_key() {
 
 void ConsoleKeyboard::wait(const std::atomic<bool>& wake) {
     if (!keys_.empty() || wake.load()) return;
+    flush_before_wait();
     const std::array<HANDLE, 2> handles{input_, break_event_};
     WaitForMultipleObjects(break_event_ != nullptr ? 2 : 1, handles.data(), FALSE, INFINITE);
 }

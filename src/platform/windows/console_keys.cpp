@@ -11,9 +11,7 @@ namespace xtaldiv {
 
 namespace {
 
-constexpr KeyCode key(unsigned scan, unsigned character = 0) {
-    return static_cast<KeyCode>((scan << 8) | character);
-}
+constexpr KeyCode key(unsigned scan, unsigned character = 0) { return static_cast<KeyCode>((scan << 8) | character); }
 
 // The escape sequence a terminal sends for a cursor, editing or function
 // key, without its modifier parameter: the final letter or the ~ number.
@@ -61,12 +59,21 @@ KeyCode code_from_sequence(const KeySequence& s, int modifier) {
 
 bool lone_modifier(std::uint16_t vk) {
     switch (vk) {
-        case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-        case VK_LWIN: case VK_RWIN: case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL:
-        case VK_LMENU: case VK_RMENU:
-            return true;
-        default:
-            return false;
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU: return true;
+        default: return false;
     }
 }
 

@@ -17,10 +17,10 @@
 namespace xtaldiv {
 
 struct ConsoleKeyEvent {
-    std::uint16_t virtual_key = 0;   // VK_*
-    std::uint16_t scan_code = 0;     // the virtual scan code
-    char16_t character = 0;          // UTF-16 unit; 0 for keys without one
-    std::uint32_t control_state = 0; // *_PRESSED flags of the console
+    std::uint16_t virtual_key = 0;    // VK_*
+    std::uint16_t scan_code = 0;      // the virtual scan code
+    char16_t character = 0;           // UTF-16 unit; 0 for keys without one
+    std::uint32_t control_state = 0;  // *_PRESSED flags of the console
 };
 
 std::optional<KeyCode> console_key_code(const ConsoleKeyEvent& event);

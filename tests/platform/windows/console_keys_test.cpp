@@ -66,10 +66,9 @@ TEST(ConsoleCells, GlyphAndTheLowSevenAttributeBits) {
         wchar_t glyph;
         WORD attributes;
     } cases[] = {
-        {{'A', 0x07}, L'A', 0x07},
-        {{0, 0x0F}, L' ', 0x0F},            // code 0 is a blank
-        {{246, 0x1E}, L'\u00F7', 0x1E},      // yellow on blue
-        {{3, 0x8C}, L'\u2665', 0x0C},        // blink is not shown
+        {{'A', 0x07}, L'A', 0x07},      {{0, 0x0F}, L' ', 0x0F},  // code 0 is a blank
+        {{246, 0x1E}, L'\u00F7', 0x1E},                           // yellow on blue
+        {{3, 0x8C}, L'\u2665', 0x0C},                             // blink is not shown
         {{255, 0x70}, L'\u00A0', 0x70},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,101 @@
+// The program on a POSIX system: picks the display and keyboard for what
+// standard output and input are (terminal, terminal without cursor control,
+// pipe), installs the break and job-control signals and runs the frame. A
+// terminal display takes its size from COLUMNS and LINES when the terminal
+// reports none, and shows its colours in the mode chosen from NO_COLOR,
+// XTALDIV_COLORS, COLORTERM and terminfo.
+#include "host.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "platform/posix/emergency_restore.h"
+#include "platform/posix/job_control.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal_capabilities.h"
+#include "platform/posix/terminal_display.h"
+#include "platform/posix/terminal_keyboard.h"
+#include "platform/posix/terminal_session.h"
+#include "platform/stream_keyboard.h"
+#include "platform/teletype_display.h"
+#include "platform/transcript_display.h"
+
+extern char** environ;
+
+namespace xtaldiv {
+
+namespace {
+
+// A terminal that can place the cursor: a tty whose TERM is set and not "dumb".
+bool drawable_terminal(int fd) {
+    if (!isatty(fd)) return false;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+const char* const* host_environment() { return environ; }
+
+int run_on_host(const MachineProfile& profile, FailureText& failure) {
+    BreakRequest break_request;
+    BreakSignals signals(break_request.flag());
+    // Every other signal that would end the process puts the terminal back first.
+    EmergencyRestore emergency;
+    JobSignalFlags job_flags;
+    JobControl job(job_flags);
+    // The terminal's modes, entered and left in one place: raw mode from
+    // here on when the keys come from a terminal, and back on every way out.
+    const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
+    TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency);
+    bool on_terminal = keys_from_terminal;
+
+    std::unique_ptr<Keyboard> keyboard;
+    if (keys_from_terminal) {
+        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+        terminal->wake_on(job_flags);
+        keyboard = std::move(terminal);
+    } else {
+        auto stream = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+        stream->wake_on(job_flags);
+        keyboard = std::move(stream);
+    }
+    std::unique_ptr<Display> display;
+    if (drawable_terminal(STDOUT_FILENO)) {
+        const TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
+        auto terminal = std::make_unique<TerminalDisplay>(
+            STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
+            colour_mode_of_process(capabilities.colours), capabilities);
+        terminal->set_job_control(&job);
+        terminal->set_session(session);
+        session.attach_screen(*terminal);
+        on_terminal = true;
+        display = std::move(terminal);
+    } else if (isatty(STDOUT_FILENO)) {
+        const TerminalSize size =
+            terminal_size(STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
+        display = std::make_unique<TeletypeDisplay>(STDOUT_FILENO, size.columns, size.rows);
+    } else {
+        // A reader that has gone away ends the program as the break key does:
+        // nothing more can be shown, and endless input would otherwise run on.
+        display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
+    }
+    keyboard->set_flush_before_wait([&shown = *display] { shown.before_wait(); });
+    // Without a terminal the signals keep their default actions: a stop
+    // then needs no terminal handling and must not wait for a key.
+    std::optional<JobSignals> job_signals;
+    if (on_terminal) {
+        job.attach(session);
+        job_signals.emplace(job_flags);
+    }
+    JobControlledKeyboard keys(*keyboard, job);
+
+    return run_program(*display, keys, break_request, profile, &failure);
+}
+
+}  // namespace xtaldiv
