@@ -220,27 +220,35 @@ void Console::clear_window(int area) {
     present();
 }
 
+void Console::out_of_range(ProgramPosition position) {
+    present();
+    raise_error(error_number::illegal_call, position);
+}
+
+void Console::apply_foreground(int foreground, ProgramPosition position) {
+    const auto f = static_cast<std::uint16_t>(foreground);
+    if (f > 31) out_of_range(position);
+    attribute_ = static_cast<TextAttribute>((f & 0x0F) | (f >= 16 ? 0x80 : 0) | (attribute_ & 0x70));
+}
+
 void Console::set_colour(std::optional<int> foreground, std::optional<int> background,
                          std::optional<int> border, ProgramPosition position) {
-    const auto out_of_range = [&] {
-        present();
-        raise_error(error_number::illegal_call, position);
-    };
-    if (foreground) {
-        const auto f = static_cast<std::uint16_t>(*foreground);
-        if (f > 31) out_of_range();
-        attribute_ = static_cast<TextAttribute>((f & 0x0F) | (f >= 16 ? 0x80 : 0) | (attribute_ & 0x70));
-    }
+    if (foreground) apply_foreground(*foreground, position);
     if (background) {
         const auto b = static_cast<std::uint16_t>(*background);
-        if (b > 15) out_of_range();
+        if (b > 15) out_of_range(position);
         attribute_ = static_cast<TextAttribute>((attribute_ & 0x8F) | ((b & 0x07) << 4));
     }
     if (border) {
         const auto c = static_cast<std::uint16_t>(*border);
-        if (c > 15) out_of_range();
+        if (c > 15) out_of_range(position);
         border_ = c;
     }
+    present();
+}
+
+void Console::set_foreground(int foreground, ProgramPosition position) {
+    apply_foreground(foreground, position);
     present();
 }
 

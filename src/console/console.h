@@ -39,6 +39,8 @@ public:
     // parts stay applied).
     void set_colour(std::optional<int> foreground, std::optional<int> background,
                     std::optional<int> border, ProgramPosition position);
+    // set_colour with the foreground only.
+    void set_foreground(int foreground, ProgramPosition position);
     // Text is bytes (CP437); every byte is a glyph. A text ending in the
     // bottom-right cell sets the pending wrap instead of scrolling.
     void write_text(std::string_view text);
@@ -90,6 +92,8 @@ private:
     void write_copies(std::uint8_t code, int count);
     void line_end();
     void present();
+    [[noreturn]] void out_of_range(ProgramPosition position);  // run-time error 5, after a present
+    void apply_foreground(int foreground, ProgramPosition position);
 
     Display& display_;
     const bool presents_;  // the display's shows_present

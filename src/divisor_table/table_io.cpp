@@ -20,7 +20,7 @@ void print_item_text(Console& console, const BreakCheck& break_check, std::strin
 void ConsoleTableIo::clear_screen() { console_.clear_window(); }
 
 void ConsoleTableIo::set_foreground(int colour, ProgramPosition position) {
-    console_.set_colour(colour, std::nullopt, std::nullopt, position);
+    console_.set_foreground(colour, position);
 }
 
 Extended ConsoleTableIo::read_frequency() {
