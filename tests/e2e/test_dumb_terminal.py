@@ -65,9 +65,9 @@ class DumbTerminalTest(TmuxTestCase):
         self.finish(run)
         self.assertEqual(self.screen_rows(run, len(want)), want)
         self.assert_no_escape(run)
-        # The table came line by line: each line ends with CR LF (the
-        # terminal adds its own CR before the LF).
-        self.assertIn("70.42254 kHz\r\r\n".encode(), run.output())
+        # The table came line by line: each line ends with CR LF, as written
+        # (raw mode does no output processing).
+        self.assertIn("70.42254 kHz\r\n".encode(), run.output())
 
 
 if __name__ == "__main__":

@@ -317,12 +317,12 @@ class SizeFromEnvironmentTest(unittest.TestCase):
         cells = drawn_cells(output)
         self.assertTrue(cells)
         self.assertLessEqual(max(c for _, c in cells), 30)
-        first_screen = drawn_cells(output.split("MHz")[0])  # the first clear, then the prompt
+        first_screen = drawn_cells(output.split("\x1b[?25h")[0])  # up to the cursor shown at the prompt
         self.assertEqual(max(r for r, _ in first_screen), 6)
 
     def test_without_them_the_size_is_80_by_25(self):
         output = run_on_sizeless_pty({}, b"10\r0\r")
-        first_screen = drawn_cells(output.split("MHz")[0])  # the first clear, then the prompt
+        first_screen = drawn_cells(output.split("\x1b[?25h")[0])  # up to the cursor shown at the prompt
         self.assertEqual(max(r for r, _ in first_screen), 25)
         self.assertGreaterEqual(max(c for _, c in drawn_cells(output)), 40)  # the table line from column 40
 

@@ -498,8 +498,8 @@ class TerminalBadInput(unittest.TestCase):
 
     def test_dumb_and_missing_term_print_as_a_teletype(self):
         keys = b"10\r4.194304\r0\r"
-        # Each line ends in CR LF, to which the terminal adds a CR of its own.
-        want = transcript(keys.replace(b"\r", b"\n")).replace("\n", "\r\r\n").encode("utf-8")
+        # Each line ends in CR LF, as written (raw mode does no output processing).
+        want = transcript(keys.replace(b"\r", b"\n")).replace("\n", "\r\n").encode("utf-8")
         for term in ("dumb", None):
             with self.subTest(term=term):
                 run = PtyRun(terminal_env(term))

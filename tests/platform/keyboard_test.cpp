@@ -255,7 +255,7 @@ TEST(TerminalSession, RawModeWhileAliveAndTheSavedModesRestoredExactly) {
         EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
         EXPECT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
         EXPECT_EQ(raw.c_cc[VQUIT], 0x1C);
-        EXPECT_EQ(raw.c_oflag, before.c_oflag);
+        EXPECT_EQ(raw.c_oflag, before.c_oflag & ~static_cast<tcflag_t>(OPOST));
     }
     termios after{};
     ASSERT_EQ(tcgetattr(pty.follower, &after), 0);

@@ -236,16 +236,24 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
          },
          // the cursor shown once, where the step back left it
          "\x1b[79C"},
-        {"a changed cell away from the cursor, then the cursor back",
+        {"cells changed twice before a flush: drawn once, as they end",
          [](Console& c) {
              c.write_text("ab");
              c.step_back();
              c.step_back();
              c.write_text("Xb");
          },
-         // the cursor shown only at the end: back to column 1 by CR, and
-         // the unchanged "b" written again
-         "ab\rXb"},
+         "Xb"},
+        {"a changed cell away from the cursor, then the cursor back",
+         [](Console& c) {
+             c.write_text("ab");
+             c.show_cursor();  // the drawing so far goes out here
+             c.step_back();
+             c.step_back();
+             c.write_text("Xb");
+         },
+         // back to column 1 by CR, and the unchanged "b" written again
+         "ab\x1b[?25h\rXb"},
         {"a short gap of unchanged cells is written again",
          [](Console& c) { c.write_text("a   b"); }, "a   b"},
         {"a gap as long as a cursor move is skipped",

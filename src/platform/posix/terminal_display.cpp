@@ -101,6 +101,35 @@ void TerminalDisplay::begin(const ScreenView& screen) {
         shown_width_ = screen.width;
         shown_height_ = screen.height;
         shown_top_ = 0;
+        pending_.assign(static_cast<std::size_t>(screen.height), ChangedColumns{});
+        pending_first_ = 1;
+        pending_last_ = 0;
+    }
+}
+
+void TerminalDisplay::gather(const ScreenView& screen) {
+    const auto add = [this](int row, ChangedColumns columns) {
+        ChangedColumns& pending = pending_[static_cast<std::size_t>(row - 1)];
+        if (pending.any()) {
+            pending.first = std::min(pending.first, columns.first);
+            pending.last = std::max(pending.last, columns.last);
+        } else {
+            pending = columns;
+        }
+        if (pending_first_ > pending_last_) {
+            pending_first_ = pending_last_ = row;
+        } else {
+            pending_first_ = std::min(pending_first_, row);
+            pending_last_ = std::max(pending_last_, row);
+        }
+    };
+    if (screen.changes.empty()) {
+        for (int row = 1; row <= screen.height; ++row) add(row, ChangedColumns{1, screen.width});
+        return;
+    }
+    for (int row = screen.first_changed_row; row <= screen.last_changed_row; ++row) {
+        const ChangedColumns columns = screen.changes[static_cast<std::size_t>(row - 1)];
+        if (columns.any()) add(row, columns);
     }
 }
 
@@ -307,8 +336,8 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
     // Runs of blanks are erased where the terminal erases in the
     // background colour; elsewhere their blanks are written.
     const bool erase = capabilities_.back_colour_erase && capabilities_.erase_characters;
-    int first = screen.changes.empty() ? 1 : screen.first_changed_row;
-    int last = screen.changes.empty() ? screen.height : screen.last_changed_row;
+    int first = pending_first_;
+    int last = pending_last_;
     const bool whole_rows = whole_first_ <= whole_last_;
     if (whole_rows) {
         first = first <= last ? std::min(first, whole_first_) : whole_first_;
@@ -316,8 +345,10 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
     }
     last = std::min(last, visible_rows(screen));
     for (int row = first; row <= last; ++row) {
+        ChangedColumns& changed = pending_[static_cast<std::size_t>(row - 1)];
         ChangedColumns span = whole_rows && row >= whole_first_ && row <= whole_last_ ? ChangedColumns{1, columns}
-                                                                                         : screen.changed(row);
+                                                                                         : changed;
+        changed = ChangedColumns{};
         span.last = std::min(span.last, columns);
         Shown* shown = shown_row(row);
         int scanned = 0;  // blank runs up to here are drawn cell by cell
@@ -336,6 +367,13 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
             draw_cell(screen, column, row, shown[column - 1]);
         }
     }
+    // Changes below the terminal's bottom row are dropped: a resize repaints
+    // every row.
+    for (int row = last + 1; row <= pending_last_; ++row) {
+        pending_[static_cast<std::size_t>(row - 1)] = ChangedColumns{};
+    }
+    pending_first_ = 1;
+    pending_last_ = 0;
     whole_first_ = 1;
     whole_last_ = 0;
 }
@@ -351,6 +389,7 @@ void TerminalDisplay::write_out() {
 }
 
 void TerminalDisplay::flush() {
+    if (presented_ && !closed_) draw_changes(last_);
     if (cursor_due_) show_cursor_cell(last_);
     write_out();
 }
@@ -391,6 +430,7 @@ void TerminalDisplay::before_scroll(const ScreenView& screen) {
     // The line feed leaves the cursor where the next drawing starts from.
     cursor_due_ = false;
     begin(screen);
+    gather(screen);
     draw_changes(screen);
     scroll_terminal(screen);
     write_if_full();
@@ -412,11 +452,12 @@ void TerminalDisplay::present(const ScreenView& screen) {
     // draws this screen already, so what follows finds nothing to draw.
     if (job_ != nullptr && job_->pending()) job_->service();
     begin(screen);
-    draw_changes(screen);
+    gather(screen);
     // The cursor is put on its cell when it is shown or hidden, else only
     // when the output is written out: a drawing that follows starts from
     // where the last one ended.
     if (cursor_visible_ != screen.cursor_visible) {
+        draw_changes(screen);
         show_cursor_cell(screen);
     } else {
         cursor_due_ = true;
@@ -444,6 +485,7 @@ void TerminalDisplay::close(const ScreenView& screen) {
     closed_ = true;
     try {
         begin(screen);
+        gather(screen);
         draw_changes(screen);
         leave(screen);
         buffer_ += "\r\n";
@@ -463,6 +505,7 @@ void TerminalDisplay::close(const ScreenView& screen) {
 
 void TerminalDisplay::suspend() {
     if (!presented_ || closed_) return;
+    draw_changes(last_);
     leave(last_);
     flush();
     session_->given_back();

@@ -11,6 +11,9 @@
 // entry gives ECH, a run of blanks in one background (a clear, say) is
 // erased with ECH in that background and counts as drawn blank too.
 //
+// The changes of successive presents are gathered and drawn together: before
+// a scroll, when the cursor is shown or hidden, at flush() and at a stop or
+// close, so a row that several operations change is compared once.
 // Output is collected and written by flush() (before each wait for a key),
 // by a stop, a repaint or close, and whenever it passes flush_bound bytes.
 // The cursor is put on the console's cursor cell when it is shown or
@@ -126,6 +129,8 @@ private:
     int visible_rows(const ScreenView& screen) const;
     int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
+    // Adds the screen's changes to those not drawn yet.
+    void gather(const ScreenView& screen);
     void draw_changes(const ScreenView& screen);
     // The terminal shows `cell` already where it shows `drawn`; a blank over
     // an erased cell looks the same whatever its foreground.
@@ -169,6 +174,11 @@ private:
     int shown_width_ = 0;
     int shown_height_ = 0;
     int shown_top_ = 0;
+    // Per grid row, the columns changed and not drawn yet, and the range of
+    // rows with such changes (none when first > last).
+    std::vector<ChangedColumns> pending_;
+    int pending_first_ = 1;
+    int pending_last_ = 0;
     // Rows to compare whole at the next drawing, whatever the console marks
     // (none when first > last).
     int whole_first_ = 1;

@@ -35,6 +35,10 @@ void TerminalSession::set_raw_mode(bool on) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     raw.c_lflag |= ISIG;  // Ctrl+\ stays the quit signal
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    // Output as written: every line end the displays write is CR LF already,
+    // and without post-processing the kernel hands a write to the terminal
+    // whole instead of one piece per line.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
 #ifdef VDSUSP

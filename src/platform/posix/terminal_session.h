@@ -1,6 +1,7 @@
 // The program's hold on the terminal, in one place: the keyboard's raw mode
 // (no echo, no line editing, CR and Ctrl+S/Ctrl+Q passed through, Ctrl+C
-// and Ctrl+Z ordinary characters, Ctrl+\ still sends SIGQUIT, the break key)
+// and Ctrl+Z ordinary characters, Ctrl+\ still sends SIGQUIT, the break key;
+// output not post-processed)
 // and the screen's modes (autowrap off while the program draws, unless the
 // terminal defers a wrap to the next glyph; colours reset, cursor shown and
 // autowrap on when it gives the screen back).
