@@ -13,14 +13,13 @@
 #include "divisor_table/real/x87_arithmetic.h"
 
 #if defined(XTALDIV_HAVE_X87)
-#include <emmintrin.h>
-
 namespace xtaldiv::x87 {
 namespace {
 
 // The 80-bit memory image FLD m80 reads and FSTP m80 writes: significand,
-// then sign and exponent. Filled with one 16-byte store, so that the 10-byte
-// load that follows is served from that store.
+// then sign and exponent. Filled with one store per field: the 10-byte load
+// that follows is served from the two stores sooner than from one 16-byte
+// store of both.
 struct alignas(16) Native {
     std::uint64_t sig;
     std::uint16_t sign_exp;
@@ -29,8 +28,8 @@ struct alignas(16) Native {
 
 Native native(Extended v) {
     Native n;
-    _mm_store_si128(reinterpret_cast<__m128i*>(&n),
-                    _mm_set_epi64x(static_cast<long long>(v.sign_exp), static_cast<long long>(v.sig)));
+    n.sig = v.sig;
+    n.sign_exp = v.sign_exp;
     return n;
 }
 
