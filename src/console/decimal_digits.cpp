@@ -14,9 +14,9 @@ constexpr std::uint64_t ten_to_18 = 1000000000000000000ULL;
 // "00" to "99", two bytes each.
 constexpr std::array<char, 200> digit_pairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
 }();
@@ -28,7 +28,7 @@ void nine_digits(std::uint32_t n, char* digits) {
     digits[8] = static_cast<char>('0' + n % 10);
     n /= 10;
     for (int i = 6; i >= 0; i -= 2) {
-        std::memcpy(digits + i, digit_pairs.data() + 2 * (n % 100), 2);
+        std::memcpy(digits + i, digit_pairs.data() + 2 * std::size_t{n % 100}, 2);
         n /= 100;
     }
 }
