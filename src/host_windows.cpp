@@ -15,6 +15,7 @@
 #include "platform/transcript_display.h"
 #include "platform/windows/console_break.h"
 #include "platform/windows/console_display.h"
+#include "platform/windows/console_emergency.h"
 #include "platform/windows/console_keyboard.h"
 
 namespace xtaldiv {
@@ -34,19 +35,21 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     BreakRequest break_request;
     // First in, last out: a closing window waits until the console is restored.
     ConsoleBreak console_break(break_request.flag());
+    // A fault that would end the process puts the console back first.
+    ConsoleEmergency emergency;
 
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     std::unique_ptr<Keyboard> keyboard;
     if (is_console(input)) {
-        keyboard = std::make_unique<ConsoleKeyboard>(input, console_break.wake_event());
+        keyboard = std::make_unique<ConsoleKeyboard>(input, console_break.wake_event(), &emergency);
         console_break.keys_from(input);
     } else {
         keyboard = std::make_unique<StreamKeyboard>(standard_input);
     }
     std::unique_ptr<Display> display;
     if (is_console(output)) {
-        display = std::make_unique<ConsoleDisplay>(output);
+        display = std::make_unique<ConsoleDisplay>(output, &emergency);
     } else {
         // A reader that has gone away ends the program as the break key does.
         display = std::make_unique<TranscriptDisplay>(standard_output, &break_request.flag());

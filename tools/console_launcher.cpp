@@ -1,8 +1,10 @@
 // Test tool (Windows): runs a program on this console, sends it Ctrl+Break
 // once a trigger file exists (a terminal emulator in front of the console
-// has no key for it), and afterwards writes to a report file whether the
-// console is as it was before the program: input and output modes, cursor
-// shape and visibility, text colours. The break goes by
+// has no key for it), or a fault when the file says "fault", and afterwards
+// writes to a report file whether the console is as it was before the
+// program: input and output modes, cursor shape and visibility, text
+// colours. The fault is a thread of the program started at an address
+// where nothing can run: an access violation that nothing handles. The break goes by
 // GenerateConsoleCtrlEvent; where the console cannot send CTRL_BREAK_EVENT
 // (wine's), it is delivered as the system delivers it: a thread of the
 // program runs the system's control routine with CTRL_BREAK_EVENT.
@@ -75,6 +77,21 @@ void send_break(const PROCESS_INFORMATION& process) {
     if (thread != nullptr) CloseHandle(thread);
 }
 
+void send_fault(const PROCESS_INFORMATION& process) {
+    const auto nowhere = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<ULONG_PTR>(16));
+    const HANDLE thread = CreateRemoteThread(process.hProcess, nullptr, 0, nowhere, nullptr, 0, nullptr);
+    if (thread != nullptr) CloseHandle(thread);
+}
+
+bool says_fault(const std::wstring& path) {
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (f == nullptr) return false;
+    char text[8] = {};
+    const std::size_t n = std::fread(text, 1, 5, f);
+    std::fclose(f);
+    return n == 5 && std::string(text, 5) == "fault";
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     SetConsoleCtrlHandler(ignore_break, TRUE);
@@ -90,7 +107,11 @@ int main(int argc, char** argv) {
     bool sent = false;
     while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
         if (!sent && GetFileAttributesW(trigger.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            send_break(process);
+            if (says_fault(trigger)) {
+                send_fault(process);
+            } else {
+                send_break(process);
+            }
             sent = true;
         }
     }

@@ -2,12 +2,13 @@
 """The Windows build on wine's console, in a real terminal emulator (tmux):
 the 10 MHz worked example cell for cell with its colours, the line editor's
 Esc, Backspace and Left, Ctrl+C taken as a character, Ctrl+Break ending the
-program, and after every run exit code 0 with the terminal's modes and the
-console's modes, cursor and colours as they were.
+program, and after every run exit code 0 (a fault: not 0) with the terminal's
+modes and the console's modes, cursor and colours as they were.
 
 Every run goes through the launcher tool (XTALDIV_CONSOLE_LAUNCHER): it
-sends the console Ctrl+Break when asked (a terminal has no key that wine
-turns into it) and reports whether the console is as before the program."""
+sends the console Ctrl+Break or the program a fault when asked (a terminal
+has no key that wine turns into the break) and reports whether the console
+is as before the program."""
 import os
 import shlex
 import subprocess
@@ -53,9 +54,12 @@ class ConsoleTest(unittest.TestCase):
         self.assertTrue(run.wait_text("(MHz)", timeout=30), "no prompt")
         return run
 
-    def finish(self, run):
+    def finish(self, run, ended_by_fault=False):
         self.assertTrue(run.ended(timeout=30), "program did not end")
-        self.assertEqual(run.exit_code(), 0)
+        if ended_by_fault:
+            self.assertNotEqual(run.exit_code(), 0)
+        else:
+            self.assertEqual(run.exit_code(), 0)
         self.assertTrue(run.modes_restored(), "terminal modes not restored")
         with open(self.report) as f:
             self.assertEqual(f.read(), "restored\n", "console not restored")
@@ -110,6 +114,16 @@ class ConsoleTest(unittest.TestCase):
         open(self.trigger, "w").close()
         self.finish(run)
         self.assertNotIn("Error", run.text())
+
+    def test_fault_restores_the_console(self):
+        # An access violation nothing handles ends the program; the console
+        # is put back first.
+        run = self.start()
+        run.send_text("12")
+        self.assertTrue(run.wait_text(PROMPT + "12"))
+        with open(self.trigger, "w") as f:
+            f.write("fault")
+        self.finish(run, ended_by_fault=True)
 
 
 def main():

@@ -13,9 +13,11 @@ CHAR_INFO console_cell(Cell cell) {
     return info;
 }
 
-ConsoleDisplay::ConsoleDisplay(HANDLE output) : out_(output) {
+ConsoleDisplay::ConsoleDisplay(HANDLE output, ConsoleEmergency* emergency) : out_(output), emergency_(emergency) {
     known_ = GetConsoleScreenBufferInfo(out_, &start_) && GetConsoleCursorInfo(out_, &start_cursor_);
-    if (known_) origin_ = start_.srWindow.Top;
+    if (!known_) return;
+    origin_ = start_.srWindow.Top;
+    if (emergency_ != nullptr) emergency_->keep_cursor(out_, start_cursor_, start_.wAttributes);
 }
 
 DisplayFacts ConsoleDisplay::facts() {
@@ -110,6 +112,7 @@ void ConsoleDisplay::close(const ScreenView& screen) {
     place_cursor(screen, true);
     SetConsoleCursorInfo(out_, &start_cursor_);
     SetConsoleTextAttribute(out_, start_.wAttributes);
+    if (emergency_ != nullptr) emergency_->forget_cursor();
     // One line end, so that what comes next starts on a fresh line.
     DWORD written = 0;
     WriteConsoleW(out_, L"\r\n", 2, &written, nullptr);

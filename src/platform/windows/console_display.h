@@ -9,13 +9,16 @@
 // buffer's right edge are not drawn. No second screen buffer: the output
 // stays after the end. Only cells that changed since the last present are
 // written. close() restores the colours and the cursor's shape and leaves
-// the cursor on the line after the console's cursor row.
+// the cursor on the line after the console's cursor row. With a
+// ConsoleEmergency, a fatal fault before then puts the colours and the
+// cursor's shape back.
 #pragma once
 #include <windows.h>
 
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/windows/console_emergency.h"
 
 namespace xtaldiv {
 
@@ -24,7 +27,7 @@ CHAR_INFO console_cell(Cell cell);
 
 class ConsoleDisplay final : public Display {
 public:
-    explicit ConsoleDisplay(HANDLE output);
+    explicit ConsoleDisplay(HANDLE output, ConsoleEmergency* emergency = nullptr);
     ConsoleDisplay(const ConsoleDisplay&) = delete;
     ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
 
@@ -39,6 +42,7 @@ private:
     void place_cursor(const ScreenView& screen, bool visible);
 
     HANDLE out_;
+    ConsoleEmergency* emergency_;
     CONSOLE_SCREEN_BUFFER_INFO start_{};
     CONSOLE_CURSOR_INFO start_cursor_{};
     bool known_ = false;       // the console answered

@@ -6,18 +6,22 @@
 
 namespace xtaldiv {
 
-ConsoleKeyboard::ConsoleKeyboard(HANDLE input, HANDLE break_event) : input_(input), break_event_(break_event) {
+ConsoleKeyboard::ConsoleKeyboard(HANDLE input, HANDLE break_event, ConsoleEmergency* emergency)
+    : input_(input), break_event_(break_event), emergency_(emergency) {
     if (GetConsoleMode(input_, &saved_mode_)) {
         mode_saved_ = true;
         DWORD mode =
             saved_mode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                               ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+        if (emergency_ != nullptr) emergency_->keep_input_mode(input_, saved_mode_);
         SetConsoleMode(input_, mode);
     }
 }
 
 ConsoleKeyboard::~ConsoleKeyboard() {
-    if (mode_saved_) SetConsoleMode(input_, saved_mode_);
+    if (!mode_saved_) return;
+    SetConsoleMode(input_, saved_mode_);
+    if (emergency_ != nullptr) emergency_->forget_input_mode();
 }
 
 void ConsoleKeyboard::read_events() {

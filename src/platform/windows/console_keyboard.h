@@ -3,18 +3,20 @@
 // editing of its own); destruction puts the saved input mode back exactly.
 // Key events go through console_key_code; waiting blocks on the input handle
 // and the break event together, so it uses no CPU and a break ends it.
+// With a ConsoleEmergency, a fatal fault meanwhile puts the saved mode back.
 #pragma once
 #include <windows.h>
 
 #include <deque>
 
 #include "platform/keyboard.h"
+#include "platform/windows/console_emergency.h"
 
 namespace xtaldiv {
 
 class ConsoleKeyboard final : public Keyboard {
 public:
-    ConsoleKeyboard(HANDLE input, HANDLE break_event);
+    ConsoleKeyboard(HANDLE input, HANDLE break_event, ConsoleEmergency* emergency = nullptr);
     ~ConsoleKeyboard() override;
     ConsoleKeyboard(const ConsoleKeyboard&) = delete;
     ConsoleKeyboard& operator=(const ConsoleKeyboard&) = delete;
@@ -31,6 +33,7 @@ private:
 
     HANDLE input_;
     HANDLE break_event_;
+    ConsoleEmergency* emergency_;
     DWORD saved_mode_ = 0;
     bool mode_saved_ = false;
     std::deque<KeyCode> keys_;
