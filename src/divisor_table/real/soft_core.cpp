@@ -2,26 +2,6 @@
 
 namespace xtaldiv::soft {
 
-Unpacked unpack(Extended value) {
-    const bool sign = value.sign();
-    const std::int32_t exp = value.exp();
-    const std::uint64_t sig = value.sig;
-    if (exp == Extended::max_exp) {
-        if (!(sig & integer_bit)) return {Kind::unsupported, sign, exp, sig};
-        if (sig == integer_bit) return {Kind::infinity, sign, exp, sig};
-        return {(sig & quiet_bit) ? Kind::quiet_nan : Kind::signalling_nan, sign, exp, sig};
-    }
-    if (exp == 0) {
-        if (sig == 0) return {Kind::zero, sign, 0, 0};
-        // Denormals and pseudo-denormals both weigh their significand with
-        // the smallest normal exponent.
-        const int shift = __builtin_clzll(sig);
-        return {Kind::finite, sign, 1 - shift, sig << shift};
-    }
-    if (!(sig & integer_bit)) return {Kind::unsupported, sign, exp, sig};
-    return {Kind::finite, sign, exp, sig};
-}
-
 Extended invalid_result(ExceptionFlags& flags) {
     flags.invalid = true;
     return indefinite;

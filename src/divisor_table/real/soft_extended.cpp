@@ -98,13 +98,17 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
     // halved when it is the larger significand), the second from the
     // remainder; what is left over only says "inexact".
     const int shift = ua.sig >= ub.sig ? 63 : 64;
+    const int exp = ua.exp - ub.exp + Extended::bias + 63 - shift;
+    // A divisor of significand 2^63 (a power of two, such as 2) leaves the
+    // dividend's significand as the first digit and nothing for the second.
+    if (ub.sig == integer_bit) return round_pack(sign, exp, static_cast<u128>(ua.sig) << 64, flags);
     const u128 numerator = static_cast<u128>(ua.sig) << shift;
     std::uint64_t remainder;
     const std::uint64_t high = divide_below(numerator, ub.sig, remainder);
     std::uint64_t low = divide_below(static_cast<u128>(remainder) << 64, ub.sig, remainder);
     if (remainder != 0) low |= 1;
     const u128 quotient = (static_cast<u128>(high) << 64) | low;
-    return round_pack(sign, ua.exp - ub.exp + Extended::bias + 63 - shift, quotient, flags);
+    return round_pack(sign, exp, quotient, flags);
 }
 
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
