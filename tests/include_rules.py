@@ -14,8 +14,8 @@ CONVERSION = ARITHMETIC | {"conversion"}
 # part -> the parts it may include besides its own
 ALLOWED = {
     "ending": set(),
-    "platform": {"system"},
-    "system": {"platform"},
+    "platform": set(),
+    "system": {"platform", "display", "keyboard"},
     "real": {"ending"},
     "conversion": ARITHMETIC,
     "console": CONVERSION | {"display"},
@@ -34,7 +34,7 @@ def part(path):
     if path in ("platform/display.h", "platform/keyboard.h"):
         return path[len("platform/"):-len(".h")]
     if p[0] == "platform":
-        return "system" if len(p) > 2 else "platform"
+        return f"system/{p[1]}" if len(p) > 2 else "platform"
     if p[0] == "divisor_table":
         return "real" if len(p) > 2 and p[1] == "real" else "divisor_table"
     if p[0] == "input" and re.match(r"(text_to_real|power_of_ten)\.", p[-1]):
@@ -51,6 +51,11 @@ def own(name):
     return "platform" if name in ("display", "keyboard") else name
 
 
+def kind(name):
+    """The key of ALLOWED: every per-system folder follows one rule."""
+    return "system" if name and name.startswith("system/") else name
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
     include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -62,7 +67,8 @@ def main():
         if here is None:
             broken.append(f"{source}: belongs to no part of ARCHITECTURE.md")
             continue
-        if ALLOWED[here] is None:
+        allowed = ALLOWED[kind(here)]
+        if allowed is None:
             continue
         for number, line in enumerate(file.read_text(encoding="utf-8").splitlines(), 1):
             m = include.match(line)
@@ -72,7 +78,7 @@ def main():
             there = part(target)
             if there is None and (file.parent / target).exists():
                 continue  # a header beside the file, outside the folders of src/
-            if own(there) == here or there in ALLOWED[here] or own(there) in ALLOWED[here]:
+            if own(there) == here or kind(there) in allowed or own(there) in allowed:
                 continue
             broken.append(f"{source}:{number}: includes {target} ({there or 'unknown'}), not allowed in {here}")
     for line in broken:
