@@ -11,6 +11,25 @@ namespace {
 
 constexpr std::uint64_t ten_to_18 = 1000000000000000000ULL;
 
+// 10^0 .. 10^17.
+constexpr std::array<std::uint64_t, 18> powers_of_ten = [] {
+    std::array<std::uint64_t, 18> powers{};
+    std::uint64_t p = 1;
+    for (std::uint64_t& power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+// Integers below 2^56 (binary exponent e from 0 to 55, k = floor(e log10 2)
+// exactly there, so 17 - k is 1 to 17). Every step of the conversion is exact
+// for them: N * 10^(17-k) < 2 * 10^18 < 2^64, so the product is the scaled
+// value, rounding it to an integer changes nothing, and the division by 10
+// that follows an estimate one too low leaves an integer. The integer
+// product gives the digits of the extended steps without taking them.
+constexpr std::int32_t integer_fast_path_exponents = 56;
+
 // "00" to "99", two bytes each.
 constexpr std::array<char, 200> digit_pairs = [] {
     std::array<char, 200> pairs{};
@@ -75,6 +94,15 @@ DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
     // e * 19728 (19728 / 65536 is just below log10(2)).
     const std::int32_t e = value.exp() - Extended::bias;
     int k = static_cast<int>((e * 19728) >> 16);
+
+    if (e >= 0 && e < integer_fast_path_exponents && (value.sig >> 63) != 0 && (value.sig << (e + 1)) == 0) {
+        std::uint64_t scaled = (value.sig >> (63 - e)) * powers_of_ten[static_cast<std::size_t>(17 - k)];
+        if (scaled >= ten_to_18) {
+            scaled /= 10;
+            ++k;
+        }
+        return from_integer(scaled, k + 1, value.sign());
+    }
 
     Extended s = scale_by_power_of_ten(arithmetic, value.magnitude(), 17 - k);
     s = arithmetic.round_to_integer(s);

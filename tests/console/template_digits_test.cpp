@@ -75,6 +75,30 @@ TEST_P(DecimalDigitsTest, EverySixteenBitInteger) {
     }
 }
 
+TEST_P(DecimalDigitsTest, IntegersUpToEighteenDigits) {
+    // Around the powers of two and of ten up to 10^18, where the order
+    // estimate and the division by 10 change.
+    std::vector<std::uint64_t> values;
+    for (int b = 15; b <= 59; ++b) {
+        for (std::uint64_t n : {(1ULL << b) - 1, 1ULL << b, (1ULL << b) + 1, (3ULL << b) / 2}) values.push_back(n);
+    }
+    for (std::uint64_t p = 100000; p <= 1000000000000000000ULL; p *= 10) {
+        for (std::uint64_t n : {p - 1, p, p + 1, 7 * p / 10 + 12345}) values.push_back(n);
+    }
+    Arithmetic arithmetic(GetParam());
+    for (std::uint64_t n : values) {
+        if (n >= 1000000000000000000ULL) continue;  // nineteen digits: rounded
+        const DecimalDigits d = to_decimal_digits(arithmetic, Arithmetic::load_uint64(n));
+        const std::string magnitude = std::to_string(n);
+        EXPECT_EQ(digits_of(d), magnitude + std::string(converted_digits - magnitude.size(), '0')) << n;
+        EXPECT_EQ(d.exponent, static_cast<int>(magnitude.size())) << n;
+    }
+    // Not an integer, one fraction bit: 2^40 + 1/2.
+    const DecimalDigits half = to_decimal_digits(arithmetic, hex("40278000000000400000"));
+    EXPECT_EQ(digits_of(half), "109951162777650000");
+    EXPECT_EQ(arithmetic.fault_number(), 0);
+}
+
 TEST_P(DecimalDigitsTest, ExactPowersOfTen) {
     // 10^0 .. 10^27 are exact extended values (5^27 < 2^64).
     Arithmetic arithmetic(GetParam());
