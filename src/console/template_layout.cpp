@@ -1,6 +1,8 @@
 #include "console/template_layout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -10,48 +12,55 @@ namespace {
 
 using Sign = NumericField::TrailingSign;
 
-// The converted digits after `leading_zeros` zeros, with "0" for every digit
-// beyond the eighteenth.
-class DigitSequence {
+// The first `count` of the converted digits after `leading_zeros` zeros
+// (with "0" for every digit beyond the eighteenth), rounded half up on the
+// one digit after them. When the carry runs out of the first digit the
+// digits are "1" followed by `count` zeros (one digit more).
+//
+// Held on the stack for the counts a template usually has: the buffer is
+// all zeros, and the converted digits are copied as one block of eighteen;
+// what lands past `count` is not part of the digits.
+class RetainedDigits {
 public:
-    DigitSequence(const DecimalDigits& d, int leading_zeros) : d_(d), zeros_(leading_zeros) {}
-    char at(int i) const {
-        const int j = i - zeros_;
-        return j >= 0 && j < converted_digits ? d_.digits[static_cast<std::size_t>(j)] : '0';
+    RetainedDigits(const DecimalDigits& d, int leading_zeros, int count) {
+        const std::size_t size = static_cast<std::size_t>(std::max(count, 0));
+        const std::size_t room = size + converted_digits + 1;
+        if (room <= near_.size()) {
+            near_.fill('0');
+            data_ = near_.data();
+        } else {
+            far_.assign(room, '0');
+            data_ = far_.data();
+        }
+        size_ = size;
+        if (leading_zeros < count) std::memcpy(data_ + leading_zeros, d.digits.data(), converted_digits);
+        const int after = count - leading_zeros;  // the digit rounded on
+        if (after < 0 || after >= converted_digits || d.digits[static_cast<std::size_t>(after)] < '5') return;
+        for (std::size_t i = size; i-- > 0;) {
+            if (data_[i] != '9') {
+                ++data_[i];
+                return;
+            }
+            data_[i] = '0';
+        }
+        data_[size_++] = '0';
+        data_[0] = '1';
+        carried_ = true;
     }
-    // The first `count` digits at `out`: the zeros, the converted digits
-    // that fall among them, then zeros.
-    void copy_first(int count, char* out) const {
-        const int zeros = std::min(zeros_, count);
-        const int converted = std::clamp(count - zeros_, 0, converted_digits);
-        std::fill_n(out, zeros, '0');
-        std::copy_n(d_.digits.data(), converted, out + zeros);
-        std::fill_n(out + zeros + converted, count - zeros - converted, '0');
-    }
+    RetainedDigits(const RetainedDigits&) = delete;
+    RetainedDigits& operator=(const RetainedDigits&) = delete;
+
+    bool carried() const { return carried_; }
+    std::string_view text() const { return {data_, size_}; }
+    void drop_last() { --size_; }
 
 private:
-    const DecimalDigits& d_;
-    int zeros_;
+    std::array<char, 64> near_;
+    std::string far_;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool carried_ = false;
 };
-
-// The first `count` digits, rounded half up on the one digit after them.
-// Returns true when the carry ran out of the first digit: the digits are then
-// "1" followed by `count` zeros (one digit more).
-bool retain_rounded(const DigitSequence& digits, int count, std::string& retained) {
-    retained.resize(static_cast<std::size_t>(std::max(count, 0)));
-    digits.copy_first(static_cast<int>(retained.size()), retained.data());
-    if (digits.at(count) < '5') return false;
-    for (int i = count - 1; i >= 0; --i) {
-        char& c = retained[static_cast<std::size_t>(i)];
-        if (c != '9') {
-            ++c;
-            return false;
-        }
-        c = '0';
-    }
-    retained.insert(retained.begin(), '1');
-    return true;
-}
 
 std::string grouped(std::string_view integer) {
     std::string out;
@@ -125,12 +134,13 @@ void exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool sw
     const int c = p;  // digits before the point; the first significant digit leads
     int e = d.exponent - c;
     const int count = c + f.decimal_places;
-    std::string retained;
-    if (count > 0 && retain_rounded(DigitSequence(d, 0), count, retained)) {
-        retained.pop_back();  // "1" and zeros: same count, one order higher
+    // No digits when count <= 0, and nothing rounded on either.
+    RetainedDigits retained(d, 0, count > 0 ? count : -1);
+    if (retained.carried()) {
+        retained.drop_last();  // "1" and zeros: same count, one order higher
         ++e;
     }
-    const std::string_view digits = retained;
+    const std::string_view digits = retained.text();
     l.integer = digits.substr(0, static_cast<std::size_t>(c));
     std::string grouped_integer;
     if (switched && f.grouping) l.integer = grouped_integer = grouped(l.integer);
@@ -182,10 +192,10 @@ void fixed_form(const NumericField& f, const DecimalDigits& d, std::string& out)
     // Values below 0.1: zeros in front of the digits, X = 0.
     const int leading_zeros = d.exponent < 0 ? -d.exponent : 0;
     int x = d.exponent + leading_zeros;
-    std::string retained;
-    if (retain_rounded(DigitSequence(d, leading_zeros), x + f.decimal_places, retained)) ++x;
+    const RetainedDigits retained(d, leading_zeros, x + f.decimal_places);
+    if (retained.carried()) ++x;
 
-    const std::string_view digits = retained;
+    const std::string_view digits = retained.text();
     std::string grouped_integer;
     if (x == 0) {
         l.integer = p >= 1 ? "0" : "";
