@@ -1,6 +1,9 @@
 #include "platform/fd_writer.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <poll.h>
 #endif
 #include <unistd.h>
@@ -9,6 +12,21 @@
 #include <cstring>
 
 namespace xtaldiv {
+
+namespace {
+
+// The error of the write to `fd` that just failed. Windows' C library
+// reports a pipe whose reader has gone as EINVAL, with a system error that
+// varies (the pipe closing, not connected; under wine at times "not
+// supported"); a pipe fails a write for no other reason.
+int write_error([[maybe_unused]] int fd) {
+#if defined(_WIN32)
+    if (errno == EINVAL && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_PIPE) return EPIPE;
+#endif
+    return errno;
+}
+
+}  // namespace
 
 const char* WriteError::what() const noexcept { return std::strerror(error_); }
 
@@ -39,7 +57,7 @@ void FdWriter::write(std::string_view bytes) {
             if (ready < 0) fail(errno);
 #endif
         } else {
-            fail(errno);
+            fail(write_error(fd_));
         }
     }
 }

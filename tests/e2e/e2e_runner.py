@@ -3,7 +3,9 @@
 closing line 'N passed, N failed'."""
 import argparse
 import shutil
+import subprocess
 import sys
+import threading
 import unittest
 
 
@@ -47,3 +49,24 @@ def feed_endlessly(pipe, chunk=b"10\n" * 4096):
             pipe.close()
         except OSError:
             pass
+
+
+def reader_goes_away(command, env=None, timeout=5):
+    """As `yes 10 | COMMAND | head -1`: endless input, the output closed after
+    its first line. Returns that line, the exit code (None: it ran on after
+    `timeout` seconds and was killed) and what it wrote to stderr."""
+    p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    writer = threading.Thread(target=feed_endlessly, args=(p.stdin,), daemon=True)
+    writer.start()
+    first = p.stdout.readline()
+    p.stdout.close()
+    try:
+        code = p.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+        code = None
+    writer.join(timeout=10)
+    err = p.stderr.read()
+    p.stderr.close()
+    return first, code, err

@@ -33,7 +33,7 @@ import threading
 import time
 import unittest
 
-from e2e_runner import feed_endlessly, parse_args, run_suite
+from e2e_runner import parse_args, reader_goes_away, run_suite
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -541,21 +541,7 @@ class ReaderGoesAway(unittest.TestCase):
 
     def test_endless_input_ends_when_the_reader_goes(self):
         # As `yes 10 | xtaldiv | head -1`: without a reader there is no end of input to wait for.
-        p = subprocess.Popen([BIN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             env=program_env("Y"))
-        writer = threading.Thread(target=feed_endlessly, args=(p.stdin,), daemon=True)
-        writer.start()
-        first = p.stdout.readline()
-        p.stdout.close()
-        try:
-            code = p.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-            code = None
-        writer.join(timeout=10)
-        err = p.stderr.read()
-        p.stderr.close()
+        first, code, err = reader_goes_away([BIN], env=program_env("Y"))
         self.assertTrue(first.startswith(b"Crystal frequency  (MHz)   10"))
         self.assertIsNotNone(code, "program ran on after its reader went away")
         self.assertEqual(code, 0)

@@ -3,6 +3,9 @@
 conformance folders is fed to the program's standard input, and standard
 output must equal NAME.expected byte for byte (<POS> stands for any positive
 program position). Runs each session with 87=Y and with 87=N; exit code 0 always.
+A cross build (--emulator) is also run as `yes 10 | xtaldiv | head -1`: once
+its reader has gone it ends, exit code 0, nothing on standard error (native
+builds check that in test_robustness.py).
 """
 import argparse
 import os
@@ -11,10 +14,22 @@ import shlex
 import subprocess
 import sys
 
+from e2e_runner import reader_goes_away
+
 
 def expected_pattern(text: bytes) -> "re.Pattern[bytes]":
     parts = text.split(b"<POS>")
     return re.compile(b"[1-9][0-9]*".join(re.escape(p) for p in parts) + b"\\Z", re.S)
+
+
+def reader_gone_failure(command: "list[str]") -> str:
+    """What is wrong when the reader of endless output goes away, or ""."""
+    first, code, err = reader_goes_away(command, timeout=30)
+    if code is None:
+        return "ran on after its reader went away"
+    if not first.startswith(b"Crystal frequency  (MHz)   10"):
+        return f"first line {first!r}"
+    return f"exit {code}, stderr {err!r}" if code != 0 or err else ""
 
 
 def main() -> int:
@@ -60,6 +75,13 @@ def main() -> int:
                             if g != w and not re.fullmatch(expected_pattern(w).pattern[:-2], g):
                                 print(f"  line {i + 1}\n    want {w!r}\n    got  {g!r}")
                                 break
+    if emulator:
+        why = reader_gone_failure(emulator + [args.bin])
+        if why:
+            failed += 1
+            print(f"FAIL reader gone: {why}")
+        else:
+            passed += 1
     print(f"sessions: {passed} passed, {failed} failed")
     return 1 if failed else 0
 
