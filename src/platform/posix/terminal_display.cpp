@@ -160,7 +160,7 @@ int TerminalDisplay::gap_length(const ScreenView& screen, int from, int to, int 
     for (int column = from; column < to; ++column) {
         const Cell& cell = screen.at(column, row);
         if (sgr_.look(cell.attr) != *in_force) return 0;
-        length += static_cast<int>(cp437_to_utf8(cell.code).size());
+        length += cp437_utf8_glyphs[cell.code].size;
     }
     return length;
 }
@@ -193,7 +193,7 @@ void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int 
         Shown* shown = shown_row(row);
         for (int column = from; column < to; ++column) {
             const Cell& cell = screen.at(column, row);
-            buffer_ += cp437_to_utf8(cell.code);
+            append_glyph(cell.code);
             shown[column - 1] = Shown{cell, true};
         }
         return;
@@ -280,8 +280,7 @@ void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, S
     const Cell& cell = screen.at(column, row);
     go_to(screen, column, row);
     sgr_.set(cell.attr, buffer_);
-    const std::string_view glyph = cp437_to_utf8(cell.code);
-    buffer_.append(glyph.data(), glyph.size());
+    append_glyph(cell.code);
     drawn = Shown{cell, true};
     // A glyph in the last column leaves the cursor there (with a wrap
     // pending where autowrap stays on); terminals differ in what they

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/posix/job_control.h"
 #include "platform/fd_writer.h"
@@ -139,6 +140,15 @@ private:
         return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask_) == 0;
     }
     void draw_cell(const ScreenView& screen, int column, int row, Shown& drawn);
+    // A code's glyph onto the output, a single byte without a copy call.
+    void append_glyph(std::uint8_t code) {
+        const Utf8Glyph& glyph = cp437_utf8_glyphs[code];
+        if (glyph.size == 1) {
+            buffer_.push_back(glyph.bytes[0]);
+        } else {
+            buffer_.append(glyph.bytes, glyph.size);
+        }
+    }
     int blank_run(const ScreenView& screen, int column, int last, int row, const Shown* shown, int& scanned) const;
     void erase_cells(const ScreenView& screen, int column, int row, int count);
     void scroll_terminal(const ScreenView& screen);
