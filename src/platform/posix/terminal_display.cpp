@@ -292,6 +292,46 @@ void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, S
     }
 }
 
+// The cells from `column` (the cursor's) on that need drawing, in the look
+// in force and a byte each, drawn as draw_cell would: no motion, no SGR, the
+// glyph. Up to three cells the terminal shows already, before one to draw,
+// are written again on the way, the motion move_cursor would choose (it is
+// shorter than any other). Blanks to draw only with `blanks` (elsewhere a
+// blank may start a run to erase); never the terminal's last column, and
+// nothing past `last`. The column after them, where the cursor is.
+int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int last, bool blanks) {
+    const std::optional<std::uint8_t> in_force = sgr_.in_force();
+    if (!in_force || !column_known_ || cursor_column_ != column) return column;
+    const auto one_byte_in_force = [&](const Cell& cell) {
+        return sgr_.look(cell.attr) == *in_force && cp437_utf8_glyphs[cell.code].size == 1;
+    };
+    const auto put = [&](int c) {
+        const Cell& cell = cells[c - 1];
+        buffer_.push_back(cp437_utf8_glyphs[cell.code].bytes[0]);
+        shown[c - 1] = Shown{cell, true};
+    };
+    const int end = std::min(last, size_.columns - 1);
+    int c = column;
+    while (c <= end) {
+        const Cell& cell = cells[c - 1];
+        if (shows(shown[c - 1], cell)) {
+            int gap_end = c;
+            while (gap_end <= end && gap_end - c < 3 && shows(shown[gap_end - 1], cells[gap_end - 1]) &&
+                   one_byte_in_force(cells[gap_end - 1])) {
+                ++gap_end;
+            }
+            if (gap_end > last || shows(shown[gap_end - 1], cells[gap_end - 1])) break;
+            for (; c < gap_end; ++c) put(c);
+            continue;
+        }
+        if (!one_byte_in_force(cell) || (!blanks && cell.code == 32)) break;
+        put(c);
+        ++c;
+    }
+    cursor_column_ = c;
+    return c;
+}
+
 // From the blank in `column` on, the cells of `row` up to `last` that are
 // blanks in its background: how many of them to erase (up to the last the
 // terminal does not show yet), when that is shorter than drawing them, else
@@ -364,6 +404,7 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
                 }
             }
             draw_cell(screen, column, row, shown[column - 1]);
+            column = draw_run(cells, shown, column + 1, span.last, !erase) - 1;
         }
     }
     // Changes below the terminal's bottom row are dropped: a resize repaints

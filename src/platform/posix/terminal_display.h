@@ -140,6 +140,7 @@ private:
         return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask_) == 0;
     }
     void draw_cell(const ScreenView& screen, int column, int row, Shown& drawn);
+    int draw_run(const Cell* cells, Shown* shown, int column, int last, bool blanks);
     // A code's glyph onto the output, a single byte without a copy call.
     void append_glyph(std::uint8_t code) {
         const Utf8Glyph& glyph = cp437_utf8_glyphs[code];
