@@ -19,7 +19,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_robustness as robust  # noqa: E402
 from e2e_runner import parse_args, run_suite  # noqa: E402
 
-GROWTH_SLACK_KB = 128  # page-sized noise; growth per cycle would be far more
+# The file-backed part of a peak RSS (pages of the binary and the C library
+# mapped around a fault) goes up or down by up to some 200 KB from run to run
+# when other processes churn the page cache; growth of even 30 bytes a cycle
+# over the 9,000 cycles more would be more.
+GROWTH_SLACK_KB = 256
 LARGEST_TABLE = b"4692.16"
 # The items of the table's last line, each sent whole.
 LAST_LINE_ITEMS = ("÷ %31532 ÷ 2".encode("utf-8"), b"74.40315 kHz")
