@@ -50,9 +50,12 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     JobSignalFlags job_flags;
     JobControl job(job_flags);
     // The terminal's modes, entered and left in one place: raw mode from
-    // here on when the keys come from a terminal, and back on every way out.
+    // here on when the keys come from a terminal (else, on a terminal drawn
+    // with cursor control, whose stops are then serviced, output processing
+    // off), and back on every way out.
     const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
-    TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency);
+    TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency,
+                            drawable_terminal(STDOUT_FILENO) ? STDOUT_FILENO : -1);
     bool on_terminal = keys_from_terminal;
 
     std::unique_ptr<Keyboard> keyboard;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/display_sinks.h"
 #include "platform/scripted_keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/stream_keyboard.h"
@@ -264,6 +265,44 @@ TEST(TerminalSession, RawModeWhileAliveAndTheSavedModesRestoredExactly) {
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << i;
+}
+
+// Keys from elsewhere: the terminal drawn on only loses its output
+// processing, and gets it back; a keyboard terminal, when there is one, wins.
+TEST(TerminalSession, OutputTerminalOnlyLosesOutputProcessing) {
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.follower, &before), 0);
+    {
+        TerminalSession session(-1, nullptr, pty.follower);
+        termios held{};
+        ASSERT_EQ(tcgetattr(pty.follower, &held), 0);
+        EXPECT_EQ(held.c_oflag, before.c_oflag & ~static_cast<tcflag_t>(OPOST));
+        EXPECT_EQ(held.c_lflag, before.c_lflag);
+        EXPECT_EQ(held.c_iflag, before.c_iflag);
+        for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(held.c_cc[i], before.c_cc[i]) << i;
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.follower, &after), 0);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    {
+        MemFile file;  // not a terminal: nothing is held
+        TerminalSession session(-1, nullptr, file.fd());
+        EXPECT_FALSE(session.raw_mode());
+    }
+    {
+        Pty other;
+        ASSERT_TRUE(other.ok());
+        TerminalSession session(pty.follower, nullptr, other.follower);
+        termios keys{};
+        ASSERT_EQ(tcgetattr(pty.follower, &keys), 0);
+        EXPECT_EQ(keys.c_lflag & (ECHO | ICANON), 0u);
+        termios output{};
+        ASSERT_EQ(tcgetattr(other.follower, &output), 0);
+        EXPECT_NE(output.c_oflag & OPOST, 0u) << "only one terminal is held";
+    }
 }
 
 TEST(TerminalKeyboard, KeysAsTheTerminalSendsThem) {

@@ -12,7 +12,8 @@ constexpr std::string_view emergency_exit = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
 
 }  // namespace
 
-TerminalSession::TerminalSession(int keyboard_fd, EmergencyRestore* restore) : fd_(keyboard_fd), restore_(restore) {
+TerminalSession::TerminalSession(int keyboard_fd, EmergencyRestore* restore, int output_fd)
+    : fd_(keyboard_fd >= 0 ? keyboard_fd : output_fd), keys_(keyboard_fd >= 0), restore_(restore) {
     if (fd_ >= 0) set_raw_mode(true);
 }
 
@@ -32,13 +33,24 @@ void TerminalSession::set_raw_mode(bool on) {
         saved_known_ = true;
     }
     termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    raw.c_lflag |= ISIG;  // Ctrl+\ stays the quit signal
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
     // Output as written: every line end the displays write is CR LF already,
     // and without post-processing the kernel hands a write to the terminal
     // whole instead of one piece per line.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (keys_) make_keys_raw(raw);
+    // A fatal signal from here on puts the saved modes back.
+    if (restore_ != nullptr) restore_->keep_modes(fd_, saved_);
+    // TCSANOW: keys typed ahead stay in the queue for the first prompt.
+    while (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+        if (errno != EINTR) return;
+    }
+    raw_ = true;
+}
+
+void TerminalSession::make_keys_raw(termios& raw) {
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;  // Ctrl+\ stays the quit signal
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
     raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
 #ifdef VDSUSP
@@ -47,13 +59,6 @@ void TerminalSession::set_raw_mode(bool on) {
     raw.c_cc[VQUIT] = 0x1C;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    // A fatal signal from here on puts the saved modes back.
-    if (restore_ != nullptr) restore_->keep_modes(fd_, saved_);
-    // TCSANOW: keys typed ahead stay in the queue for the first prompt.
-    while (tcsetattr(fd_, TCSANOW, &raw) != 0) {
-        if (errno != EINTR) return;
-    }
-    raw_ = true;
 }
 
 void TerminalSession::enter_screen(int fd, std::string& out, bool wrap_deferred) {

@@ -9,6 +9,8 @@
 // Construction saves the keyboard terminal's modes and enters raw mode;
 // destruction leaves it, whatever happened before, so no order of
 // construction or explicit reset is needed for the terminal to be restored.
+// With keys from elsewhere (a file), the terminal drawn on is held the same
+// way, with only its output processing off.
 // The display appends the screen's entering and leaving bytes from here.
 //
 // As the one TerminalClient of the job control: before a stop the screen is
@@ -36,9 +38,10 @@ public:
     static constexpr std::string_view screen_exit = "\x1b[0m\x1b[?25h\x1b[?7h";
 
     // `keyboard_fd` is the terminal keys come from, -1 for none (keys from
-    // a pipe). Entering raw mode can fail (fd not a terminal); keys are read
-    // all the same.
-    explicit TerminalSession(int keyboard_fd = -1, EmergencyRestore* restore = nullptr);
+    // a pipe); `output_fd`, used when there is none, the terminal drawn on,
+    // -1 for none. Entering the modes can fail (fd not a terminal); keys are
+    // read and the screen drawn all the same.
+    explicit TerminalSession(int keyboard_fd = -1, EmergencyRestore* restore = nullptr, int output_fd = -1);
     ~TerminalSession() override;
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -66,8 +69,10 @@ private:
     // Raw mode is entered and left here only; the modes are saved the
     // first time only.
     void set_raw_mode(bool on);
+    static void make_keys_raw(termios& raw);
 
     int fd_;
+    bool keys_;  // fd_ is the keyboard's (else only the output is held)
     EmergencyRestore* restore_;
     TerminalClient* screen_ = nullptr;
     termios saved_{};
