@@ -95,6 +95,9 @@ bool says_fault(const std::wstring& path) {
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     SetConsoleCtrlHandler(ignore_break, TRUE);
+    // A program that faults ends without the system's report or debugger
+    // (the program inherits the mode), so the terminal is the program's alone.
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
     const std::wstring trigger = widen(argv[2]);
     std::wstring command = L"\"" + widen(argv[3]) + L"\"";
     const ConsoleState before = console_state();

@@ -40,6 +40,21 @@ def colours(cell):
     return (7 if cell.fg is None else cell.fg, 0 if cell.bg is None else cell.bg)
 
 
+def terminal_modes_restored(run):
+    """The pane's terminal modes are as before the program. Wine's console
+    host puts them back as it ends, which can be just after the launcher has
+    ended: the terminal is looked at until then."""
+    with open(os.path.join(run.dir, "before")) as f:
+        before = f.read()
+    tty = run.tmux("display-message", "-t", "t", "-p", "#{pane_tty}").strip()
+
+    def now():
+        with open(tty) as t:
+            return subprocess.run(["stty", "-g"], stdin=t, capture_output=True, text=True).stdout
+
+    return run.wait_for(lambda: now() == before, 5)
+
+
 class ConsoleTest(unittest.TestCase):
     def start(self):
         files = tempfile.mkdtemp(prefix="xtaldiv-wine-")
@@ -60,7 +75,7 @@ class ConsoleTest(unittest.TestCase):
             self.assertNotEqual(run.exit_code(), 0)
         else:
             self.assertEqual(run.exit_code(), 0)
-        self.assertTrue(run.modes_restored(), "terminal modes not restored")
+        self.assertTrue(terminal_modes_restored(run), "terminal modes not restored")
         with open(self.report) as f:
             self.assertEqual(f.read(), "restored\n", "console not restored")
         self.assertTrue(run.cursor()[2], "cursor hidden after the end")
@@ -88,12 +103,15 @@ class ConsoleTest(unittest.TestCase):
 
     def test_editing_keys(self):
         # Backspace and Left erase one character each, Esc the whole entry.
+        # One key at a time, each seen on the screen before the next, so that
+        # wine never gets an escape sequence cut in two.
         run = self.start()
-        run.send_hex(b"19\x7f" + b"5\x1b[D" + b"7")
-        self.assertTrue(run.wait_text(PROMPT + "17"), "Backspace or Left did not erase")
-        run.send_hex(b"\x1b")
-        self.assertTrue(run.wait_for(lambda: run.text().split("\n")[0].rstrip() == PROMPT.rstrip()),
-                        "Esc did not erase the entry")
+        entry = lambda: run.text().split("\n")[0].rstrip()  # noqa: E731
+        for keys, shown in ((b"19", "19"), (b"\x7f", "1"), (b"5", "15"), (b"\x1b[D", "1"), (b"7", "17"),
+                            (b"\x1b", "")):
+            run.send_hex(keys)
+            self.assertTrue(run.wait_for(lambda: entry() == (PROMPT + shown).rstrip()),
+                            f"after {keys!r}: {entry()!r}")
         run.send_text("10\r")
         self.assertTrue(run.wait_text("75.75758"), "no table after editing")
         self.assertEqual(run.text().split("\n")[0].rstrip(), transcript(b"10\n")[0])
