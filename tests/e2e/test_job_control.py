@@ -5,6 +5,7 @@ again with the screen exactly as before; a stop by SIGSTOP is followed the
 same way; resizing to a small terminal and back leaves the screen of the
 transcript; NO_COLOR shows no colours and bright lines bold; COLUMNS and
 LINES give the size of a terminal that reports none."""
+import fcntl
 import os
 import pty
 import re
@@ -12,6 +13,7 @@ import select
 import signal
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -280,6 +282,41 @@ def run_on_sizeless_pty(env_extra, keys):
 
 
 SEQUENCE = re.compile(r"\x1b\[([0-9;?]*)([@-~])|([\r\n])|([^\x1b\r\n])")
+
+
+class BackgroundTest(unittest.TestCase):
+    def test_keys_from_a_file_in_the_background_draw_and_end(self):
+        # `xtaldiv < keys &` under a shell with job control: the terminal is
+        # drawn on but its modes are left alone, so no SIGTTOU stops the run.
+        keys = os.path.join(os.path.dirname(os.path.abspath(BIN)), "background-keys")
+        with open(keys, "wb") as f:
+            f.write(b"10\n0\n")
+        self.addCleanup(os.unlink, keys)
+        leader, follower = pty.openpty()
+        env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR",)}
+        env["TERM"] = "xterm-256color"
+        script = 'set -m; "$0" < "$1" & wait $!; echo "rc=$?"'
+        # The pseudo-terminal as the shell's controlling terminal, the shell's
+        # group in its foreground.
+        proc = subprocess.Popen(["sh", "-c", script, BIN, keys], stdin=follower, stdout=follower,
+                                stderr=follower, env=env, start_new_session=True,
+                                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(follower)
+        out = b""
+        end = time.monotonic() + 10
+        while time.monotonic() < end and b"rc=" not in out:
+            ready, _, _ = select.select([leader], [], [], 0.1)
+            if ready:
+                try:
+                    out += os.read(leader, 65536)
+                except OSError:
+                    break
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait(timeout=5)
+        os.close(leader)
+        self.assertIn(b"75.75758", out, "the table was not drawn")
+        self.assertIn(b"rc=0", out, "the run did not end by itself")
 
 
 def drawn_cells(output):

@@ -1,5 +1,7 @@
 #include "platform/posix/terminal_session.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace xtaldiv {
@@ -14,6 +16,13 @@ constexpr std::string_view emergency_exit = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
 
 TerminalSession::TerminalSession(int keyboard_fd, EmergencyRestore* restore, int output_fd)
     : fd_(keyboard_fd >= 0 ? keyboard_fd : output_fd), keys_(keyboard_fd >= 0), restore_(restore) {
+    // A run in the background of its controlling terminal only draws:
+    // changing the modes there would stop it (SIGTTOU), and the output is
+    // right either way. (Another terminal has no foreground group: -1.)
+    if (!keys_ && fd_ >= 0) {
+        const pid_t foreground = tcgetpgrp(fd_);
+        if (foreground > 0 && foreground != getpgrp()) fd_ = -1;
+    }
     if (fd_ >= 0) set_raw_mode(true);
 }
 
