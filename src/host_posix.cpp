@@ -70,7 +70,11 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     }
     std::unique_ptr<Display> display;
     if (drawable_terminal(STDOUT_FILENO)) {
-        const TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
+        TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
+        // A size the terminal does not report (COLUMNS and LINES, or 80 x 25)
+        // may be wider than it is: autowrap then stays off, so a row drawn past
+        // the real last column is cut there instead of wrapping and scrolling.
+        if (!query_terminal_size(STDOUT_FILENO)) capabilities.deferred_wrap = false;
         auto terminal = std::make_unique<TerminalDisplay>(
             STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
             colour_mode_of_process(capabilities.colours), capabilities);

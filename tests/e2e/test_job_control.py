@@ -356,6 +356,10 @@ class SizeFromEnvironmentTest(unittest.TestCase):
         self.assertLessEqual(max(c for _, c in cells), 30)
         first_screen = drawn_cells(output.split("\x1b[?25h")[0])  # up to the cursor shown at the prompt
         self.assertEqual(max(r for r, _ in first_screen), 6)
+        # The size may be wrong: autowrap off while drawing, even where xterm's
+        # wrap would be deferred, and on again at the end.
+        self.assertTrue(output.startswith("\x1b[?7l"), repr(output[:20]))
+        self.assertGreater(output.rfind("\x1b[?7h"), output.rfind("\x1b[?7l"))
 
     def test_without_them_the_size_is_80_by_25(self):
         output = run_on_sizeless_pty({}, b"10\r0\r")
