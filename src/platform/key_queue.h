@@ -13,6 +13,7 @@ public:
     void add(const DecodedKeys& decoded) {
         for (int i = 0; i < decoded.count; ++i) keys_.push_back(decoded.keys[static_cast<std::size_t>(i)]);
     }
+    void add(KeyCode key) { keys_.push_back(key); }
     bool empty() const { return keys_.empty(); }
     // Only called when the queue is not empty.
     KeyCode take() {

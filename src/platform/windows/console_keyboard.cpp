@@ -38,7 +38,7 @@ void ConsoleKeyboard::read_events() {
                 console_key_code(ConsoleKeyEvent{k.wVirtualKeyCode, k.wVirtualScanCode,
                                                  static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
             if (!code) continue;
-            for (WORD n = 0; n < (k.wRepeatCount == 0 ? 1 : k.wRepeatCount); ++n) keys_.push_back(*code);
+            for (WORD n = 0; n < (k.wRepeatCount == 0 ? 1 : k.wRepeatCount); ++n) keys_.add(*code);
         }
     }
 }
@@ -49,9 +49,7 @@ bool ConsoleKeyboard::key_waiting() {
 }
 
 KeyCode ConsoleKeyboard::take_key() {
-    const KeyCode key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 void ConsoleKeyboard::wait(const std::atomic<bool>& wake) {

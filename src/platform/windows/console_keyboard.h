@@ -7,8 +7,7 @@
 #pragma once
 #include <windows.h>
 
-#include <deque>
-
+#include "platform/key_queue.h"
 #include "platform/keyboard.h"
 #include "platform/windows/console_emergency.h"
 
@@ -36,7 +35,7 @@ private:
     ConsoleEmergency* emergency_;
     DWORD saved_mode_ = 0;
     bool mode_saved_ = false;
-    std::deque<KeyCode> keys_;
+    KeyQueue keys_;
 };
 
 }  // namespace xtaldiv
