@@ -20,11 +20,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "platform/cp437.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xtaldiv {
 
@@ -276,6 +282,47 @@ void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row)
     cursor_column_ = column;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+static_assert(sizeof(Cell) == 2, "a cell is its code byte, then its attribute byte");
+
+// A bit per cell of 8 (from the lowest) that `shown` does not show: a cell
+// drawn and known is the cell with 1 in byte 2 and 0 in byte 3 of its Shown;
+// in an erased one (byte 3 is 1) only the code and `background_mask` count.
+template <typename Shown>
+unsigned to_draw_of_8(__m128i cells, const Shown* shown, std::uint8_t background_mask) {
+    static_assert(sizeof(Shown) == 4 && offsetof(Shown, known) == 2 && offsetof(Shown, erased) == 3);
+    const __m128i known = _mm_set1_epi16(1);
+    const __m128i erased_above = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i ignored =
+        _mm_set1_epi32(static_cast<int>(0xFF000000u | (static_cast<unsigned>(~background_mask & 0xFF) << 8)));
+    const auto of_4 = [&](__m128i expected, const Shown* drawn_at) {
+        const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn_at));
+        const __m128i erased = _mm_cmpgt_epi32(drawn, erased_above);
+        const __m128i differ = _mm_andnot_si128(_mm_and_si128(erased, ignored), _mm_xor_si128(expected, drawn));
+        return ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differ, _mm_setzero_si128())))) &
+               0xFu;
+    };
+    return of_4(_mm_unpacklo_epi16(cells, known), shown) | of_4(_mm_unpackhi_epi16(cells, known), shown + 4) << 4;
+}
+
+__m128i load_8(const Cell* cells) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)); }
+
+}  // namespace
+#endif
+
+int TerminalDisplay::next_to_draw(const Cell* cells, const Shown* shown, int column, int last) const {
+#if defined(__SSE2__)
+    for (; column + 7 <= last; column += 8) {
+        const unsigned to_draw = to_draw_of_8(load_8(cells + column - 1), shown + column - 1, background_mask_);
+        if (to_draw != 0) return column + std::countr_zero(to_draw);
+    }
+#endif
+    while (column <= last && shows(shown[column - 1], cells[column - 1])) ++column;
+    return column;
+}
+
 void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, Shown& drawn) {
     const Cell& cell = screen.at(column, row);
     go_to(screen, column, row);
@@ -392,9 +439,9 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
         Shown* shown = shown_row(row);
         int scanned = 0;  // blank runs up to here are drawn cell by cell
         const Cell* cells = &screen.at(1, row);
-        for (int column = span.first; column <= span.last; ++column) {
+        for (int column = next_to_draw(cells, shown, span.first, span.last); column <= span.last;
+             column = next_to_draw(cells, shown, column + 1, span.last)) {
             const Cell& cell = cells[column - 1];
-            if (shows(shown[column - 1], cell)) continue;
             if (erase && column > scanned && cell.code == 32) {
                 const int count = blank_run(screen, column, span.last, row, shown, scanned);
                 if (count > 0) {
@@ -454,7 +501,7 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     }
     buffer_ += '\n';
     shown_top_ = (shown_top_ + 1) % shown_height_;
-    const Shown scrolled_in = erased_in_colour ? Shown{screen.blank, true, true} : Shown{};
+    const Shown scrolled_in = erased_in_colour ? Shown{Cell{32, screen.blank.attr}, true, true} : Shown{};
     Shown* bottom_row = shown_row(bottom);
     std::fill(bottom_row, bottom_row + screen.width, scrolled_in);
     if (bottom < screen.height) {

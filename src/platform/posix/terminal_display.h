@@ -115,10 +115,12 @@ public:
     TerminalSize size() const { return size_; }
 
 private:
+    // Four bytes: the cell's code and attribute, then known and erased
+    // (0 or 1), so that 4 of them compare at once with 4 cells.
     struct Shown {
         Cell cell;
         bool known = false;
-        // Blanked by a line feed in cell's background (bce): no foreground.
+        // Blanked in cell's background (bce), cell a blank: no foreground.
         bool erased = false;
     };
 
@@ -139,6 +141,9 @@ private:
         if (drawn.known && drawn.cell == cell) return true;
         return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask_) == 0;
     }
+    // The first column from `column` to `last` whose cell the terminal does
+    // not show yet; last + 1 when there is none.
+    int next_to_draw(const Cell* cells, const Shown* shown, int column, int last) const;
     void draw_cell(const ScreenView& screen, int column, int row, Shown& drawn);
     int draw_run(const Cell* cells, Shown* shown, int column, int last, bool blanks);
     // A code's glyph onto the output, a single byte without a copy call.
