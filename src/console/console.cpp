@@ -12,9 +12,10 @@ namespace xtaldiv {
 namespace {
 constexpr std::uint8_t space = 32;
 // Rows kept below the grid, so that a scroll moves the grid's first row
-// instead of its cells; only every spare_rows-th scroll copies the grid back
-// to the start of the storage.
-constexpr int spare_rows = 32;
+// instead of its cells; only every spare_rows(height)-th scroll copies the
+// grid back to the start of the storage: as many as the grid has (at least
+// 32), so a scroll costs a row's copy on the average whatever the height.
+int spare_rows(int height) { return std::max(32, height); }
 
 // n copies of one cell. With SSE2, 8 cells a store: the compiler's own fill
 // of a two-byte struct builds each 16-byte pattern through the stack.
@@ -34,9 +35,9 @@ Console::Console(Display& display) : display_(display), presents_(display.shows_
 }
 
 void Console::allocate(int width, int height) {
-    std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height + spare_rows),
+    std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height + spare_rows(height)),
                             Cell{space, 7});
-    std::vector<ChangedColumns> changes(static_cast<std::size_t>(height + spare_rows));
+    std::vector<ChangedColumns> changes(static_cast<std::size_t>(height + spare_rows(height)));
     cells_.swap(cells);
     changes_.swap(changes);
     first_changed_row_ = 1;

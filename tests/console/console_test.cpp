@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -263,26 +264,27 @@ TEST(ConsoleScroll, TopRowIsHandedToTheDisplayBeforeItIsLost) {
 }
 
 TEST(ConsoleScroll, ManyScrollsKeepTheGridAndTheViewInStep) {
-    // More scrolls than the console keeps spare rows for, on both widths:
-    // the grid, the view and the rows handed over stay the lines written.
-    for (const int columns : {40, 80}) {
-        Screen s(facts(columns, 25));
+    // More scrolls than the console keeps spare rows for, on both widths and
+    // on a grid taller than the 32 spare rows: the grid, the view and the
+    // rows handed over stay the lines written.
+    for (const auto& [columns, rows] : {std::pair{40, 25}, std::pair{80, 25}, std::pair{80, 100}}) {
+        Screen s(facts(columns, rows));
         const int lines = 1000;
         for (int i = 1; i <= lines; ++i) {
             s.console.write_text(std::to_string(i));
             s.console.new_line();
         }
         const auto& scrolled = s.display.scrolled_rows();
-        ASSERT_EQ(scrolled.size(), static_cast<std::size_t>(lines - 24)) << columns;
-        EXPECT_EQ(scrolled.back()[0].code, '9') << columns;  // line 976
+        ASSERT_EQ(scrolled.size(), static_cast<std::size_t>(lines - rows + 1)) << columns;
+        EXPECT_EQ(scrolled.back()[0].code, std::to_string(lines - rows + 1)[0]) << columns;
         const ScreenView view = s.console.view();
-        ASSERT_EQ(view.cells.size(), static_cast<std::size_t>(columns * 25));
-        for (int row = 1; row <= 24; ++row) {
-            const std::string expected = std::to_string(lines - 24 + row);
+        ASSERT_EQ(view.cells.size(), static_cast<std::size_t>(columns * rows));
+        for (int row = 1; row < rows; ++row) {
+            const std::string expected = std::to_string(lines - rows + 1 + row);
             EXPECT_EQ(s.row_start(row, expected.size()), expected) << columns << " row " << row;
             EXPECT_EQ(view.at(1, row), s.console.cell(1, row));
         }
-        EXPECT_EQ(s.row_text(25), std::string(static_cast<std::size_t>(columns), ' '));
+        EXPECT_EQ(s.row_text(rows), std::string(static_cast<std::size_t>(columns), ' '));
     }
 }
 
