@@ -309,6 +309,11 @@ unsigned to_draw_of_8(__m128i cells, const Shown* shown, std::uint8_t background
 
 __m128i load_8(const Cell* cells) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)); }
 
+// A bit per 16-bit lane (all ones or zero) of 8, from the lowest.
+unsigned bits_of_8(__m128i lanes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128()))) & 0xFFu;
+}
+
 }  // namespace
 #endif
 
@@ -385,13 +390,27 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
 // 0. `scanned` is left on the run's last column.
 int TerminalDisplay::blank_run(const ScreenView& screen, int column, int last, int row, const Shown* shown,
                                int& scanned) const {
-    const std::uint8_t background = sgr_.look(screen.at(column, row).attr) & 0x70;
+    const Cell* cells = &screen.at(1, row);
+    // The background bits of the look, as sgr_.look keeps them.
+    const auto background_bits = static_cast<std::uint8_t>(sgr_.look(0xFF) & 0x70);
+    const auto background = static_cast<std::uint8_t>(cells[column - 1].attr & background_bits);
     int to_draw = 0;
     int through = column;
     int c = column;
+#if defined(__SSE2__)
+    for (; c + 7 <= last; c += 8) {
+        const __m128i eight = load_8(cells + c - 1);
+        const __m128i blank = _mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(static_cast<short>(0xFF | background_bits << 8))),
+                                              _mm_set1_epi16(static_cast<short>(32 | background << 8)));
+        if (bits_of_8(blank) != 0xFFu) break;
+        const unsigned not_shown = to_draw_of_8(eight, shown + c - 1, background_mask_);
+        to_draw += std::popcount(not_shown);
+        if (not_shown != 0) through = c + std::bit_width(not_shown) - 1;
+    }
+#endif
     for (; c <= last; ++c) {
-        const Cell& cell = screen.at(c, row);
-        if (cell.code != 32 || (sgr_.look(cell.attr) & 0x70) != background) break;
+        const Cell& cell = cells[c - 1];
+        if (cell.code != 32 || (cell.attr & background_bits) != background) break;
         if (!shows(shown[c - 1], cell)) {
             ++to_draw;
             through = c;
@@ -412,8 +431,19 @@ void TerminalDisplay::erase_cells(const ScreenView& screen, int column, int row,
     buffer_ += "\x1b[";
     append_number(buffer_, count);
     buffer_ += 'X';
-    Shown* shown = shown_row(row);
-    for (int c = column; c < column + count; ++c) shown[c - 1] = Shown{screen.at(c, row), true, true};
+    Shown* shown = shown_row(row) + column - 1;
+    const Cell* cells = &blank;
+    int i = 0;
+#if defined(__SSE2__)
+    // Shown{cell, true, true}: 1 in bytes 2 and 3.
+    const __m128i known_erased = _mm_set1_epi16(0x0101);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i eight = load_8(cells + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + i), _mm_unpacklo_epi16(eight, known_erased));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + i + 4), _mm_unpackhi_epi16(eight, known_erased));
+    }
+#endif
+    for (; i < count; ++i) shown[i] = Shown{cells[i], true, true};
 }
 
 void TerminalDisplay::draw_changes(const ScreenView& screen) {
