@@ -39,7 +39,20 @@ namespace {
 constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view cursor_hide = "\x1b[?25l";
 
+// A cursor motion's parameters are mostly one or two digits: those go in
+// a byte at a time, without a call.
+// ESC [, the start of a control sequence.
+void append_csi(std::string& out) {
+    out.push_back('\x1b');
+    out.push_back('[');
+}
+
 void append_number(std::string& out, int value) {
+    if (value >= 0 && value < 100) {
+        if (value >= 10) out.push_back(static_cast<char>('0' + value / 10));
+        out.push_back(static_cast<char>('0' + value % 10));
+        return;
+    }
     char digits[12];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, result.ptr);
@@ -208,7 +221,7 @@ void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int 
         buffer_ += '\b';
         return;
     }
-    buffer_ += "\x1b[";
+    append_csi(buffer_);
     if (to < from) {
         append_number(buffer_, to);
         buffer_ += 'G';
@@ -251,7 +264,7 @@ void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row)
     }
     switch (best) {
         case Start::cup:
-            buffer_ += "\x1b[";
+            append_csi(buffer_);
             append_number(buffer_, row);
             if (column > 1) {
                 buffer_ += ';';
@@ -263,7 +276,7 @@ void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row)
             append_horizontal(screen, cursor_column_, column, row, best_rewrite);
             break;
         case Start::cha:
-            buffer_ += "\x1b[";
+            append_csi(buffer_);
             append_number(buffer_, column);
             buffer_ += 'G';
             break;
@@ -428,7 +441,7 @@ void TerminalDisplay::erase_cells(const ScreenView& screen, int column, int row,
     const Cell& blank = screen.at(column, row);
     const std::optional<std::uint8_t> in_force = sgr_.in_force();
     if (!in_force || (*in_force & 0x70) != (sgr_.look(blank.attr) & 0x70)) sgr_.set(blank.attr, buffer_);
-    buffer_ += "\x1b[";
+    append_csi(buffer_);
     append_number(buffer_, count);
     buffer_ += 'X';
     Shown* shown = shown_row(row) + column - 1;
