@@ -2,16 +2,14 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "platform/cp437.h"
-#include "platform/key_decoder.h"
+#include "platform/pc_keys.h"
 
 namespace xtaldiv {
 
 namespace {
 
-constexpr KeyCode key(unsigned scan, unsigned character = 0) { return static_cast<KeyCode>((scan << 8) | character); }
+using pc_keys::key;
 
 // The escape sequence a terminal sends for a cursor, editing or function
 // key, without its modifier parameter: the final letter or the ~ number.
@@ -41,20 +39,13 @@ std::optional<KeySequence> sequence_of(std::uint16_t vk) {
     return std::nullopt;
 }
 
-// The PC code of a key the terminal would send as CSI: one table for both.
+// The PC code of a key the terminal would send as CSI: the terminal's key
+// tables, with the xterm modifier parameter.
 KeyCode code_from_sequence(const KeySequence& s, int modifier) {
-    std::string bytes = "\x1b[";
-    if (s.final_byte == '~') {
-        bytes += std::to_string(s.number);
-        if (modifier != 1) bytes += ";" + std::to_string(modifier);
-    } else if (modifier != 1) {
-        bytes += "1;" + std::to_string(modifier);
-    }
-    bytes += s.final_byte;
-    KeyDecoder decoder(KeyDecoder::EscapeMode::lone_escape);
-    DecodedKeys out;
-    for (char c : bytes) out = decoder.feed(static_cast<std::uint8_t>(c));
-    return out.count > 0 ? out.keys[0] : KeyCode{0};
+    const pc_keys::KeyVariants& variants = s.final_byte == '~'
+                                               ? pc_keys::tilde_key(s.number)
+                                               : pc_keys::letter_key(static_cast<std::uint8_t>(s.final_byte));
+    return pc_keys::with_modifier(variants, modifier);
 }
 
 bool lone_modifier(std::uint16_t vk) {
