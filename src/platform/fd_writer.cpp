@@ -15,20 +15,34 @@ namespace xtaldiv {
 
 namespace {
 
-// The error of the write to `fd` that just failed. Windows' C library
-// reports a pipe whose reader has gone as EINVAL, with a system error that
-// varies (the pipe closing, not connected; under wine at times "not
-// supported"); a pipe fails a write for no other reason.
-int write_error([[maybe_unused]] int fd) {
+// The error of the write to `fd` that just failed, with a reader that has
+// gone as EPIPE. Windows' C library reports a pipe whose reader has gone as
+// EINVAL, with a system error that varies (the pipe closing, not connected;
+// under wine at times "not supported"); a pipe fails a write for no other
+// reason. A terminal that has hung up (its window closed, the line dropped)
+// fails every write with EIO.
+int write_error([[maybe_unused]] int fd, [[maybe_unused]] bool terminal) {
 #if defined(_WIN32)
     if (errno == EINVAL && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_PIPE) return EPIPE;
+#else
+    if (errno == EIO && terminal) return EPIPE;
 #endif
     return errno;
+}
+
+bool is_terminal([[maybe_unused]] int fd) {
+#if defined(_WIN32)
+    return false;
+#else
+    return ::isatty(fd) != 0;
+#endif
 }
 
 }  // namespace
 
 const char* WriteError::what() const noexcept { return std::strerror(error_); }
+
+FdWriter::FdWriter(int fd) : fd_(fd), terminal_(is_terminal(fd)) {}
 
 void FdWriter::fail(int error) {
     failed_ = true;
@@ -57,7 +71,7 @@ void FdWriter::write(std::string_view bytes) {
             if (ready < 0) fail(errno);
 #endif
         } else {
-            fail(write_error(fd_));
+            fail(write_error(fd_, terminal_));
         }
     }
 }

@@ -1,7 +1,8 @@
 // FdWriter: whole buffers to a file descriptor, for the displays and the
 // start-up messages. The one place where a failed write is told apart:
-// a reader that has gone (EPIPE) is remembered quietly, any other failure
-// is thrown as a WriteError toward the frame.
+// a reader that has gone (EPIPE, or EIO from a terminal that has hung up) is
+// remembered quietly, any other failure is thrown as a WriteError toward the
+// frame.
 #pragma once
 #include <exception>
 #include <string_view>
@@ -29,7 +30,7 @@ private:
 // business: the program ignores it.
 class FdWriter {
 public:
-    explicit FdWriter(int fd) : fd_(fd) {}
+    explicit FdWriter(int fd);
     void write(std::string_view bytes);
     bool failed() const { return failed_; }
     bool reader_gone() const { return reader_gone_; }  // failed with EPIPE
@@ -38,6 +39,8 @@ private:
     void fail(int error);
 
     int fd_;
+    // Asked at construction: once a terminal has hung up, isatty fails too.
+    bool terminal_;
     bool failed_ = false;
     bool reader_gone_ = false;
 };

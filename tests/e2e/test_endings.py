@@ -88,6 +88,24 @@ class WriteErrors(unittest.TestCase):
         self.assertIn(FULL.decode().strip(), run.text())
 
 
+class HangUp(unittest.TestCase):
+    def test_a_terminal_that_hangs_up_ends_the_program_as_the_break_key_does(self):
+        # The terminal goes away (its leader side closed): SIGHUP, and every
+        # write after it fails with EIO, which is no write error to report.
+        pid, leader = pty.fork()
+        if pid == 0:
+            os.environ["TERM"] = "xterm"
+            os.execv(BIN, [BIN])
+        seen = b""
+        while b"MHz" not in seen:
+            ready, _, _ = select.select([leader], [], [], 10)
+            self.assertTrue(ready, "no prompt")
+            seen += os.read(leader, 65536)
+        os.close(leader)
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+
+
 def first_normal_limit_kb():
     """The lowest address-space limit, in 64 KB steps, under which a short run
     through pipes succeeds."""

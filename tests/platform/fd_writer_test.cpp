@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 
 #include "platform/fd_writer.h"
+#include "pty_fixture.h"
 
 namespace xtaldiv {
 namespace {
@@ -29,6 +31,34 @@ TEST(FdWriter, NonBlockingPipeGetsEveryByteInOrder) {
     reader.join();
     ::close(fds[0]);
     EXPECT_EQ(received, data);
+}
+
+// A terminal that has hung up is a reader gone, remembered quietly; a real
+// failure throws. (A pipe's reader gone: transcript_display_test.)
+TEST(FdWriter, HungUpTerminalIsReaderGoneFullDeviceThrows) {
+    {  // a terminal that has hung up: its leader side closed, writes fail with EIO
+        testing_support::Pty pty;
+        ASSERT_TRUE(pty.ok());
+        FdWriter writer(pty.follower);
+        ::close(pty.leader);
+        pty.leader = -1;
+        EXPECT_NO_THROW(writer.write("x"));
+        EXPECT_TRUE(writer.failed());
+        EXPECT_TRUE(writer.reader_gone());
+    }
+    {  // a full device
+        const int fd = ::open("/dev/full", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        FdWriter writer(fd);
+        try {
+            writer.write("x");
+            ADD_FAILURE() << "no WriteError";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(e.error(), ENOSPC);
+        }
+        EXPECT_FALSE(writer.reader_gone());
+        ::close(fd);
+    }
 }
 
 }  // namespace
