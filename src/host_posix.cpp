@@ -54,9 +54,14 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     // with cursor control, whose stops are then serviced, output processing
     // off), and back on every way out.
     const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
+    const bool screen_on_terminal = drawable_terminal(STDOUT_FILENO);
+    // Without a terminal the signals keep their default actions: a stop
+    // then needs no terminal handling and must not wait for a key. With one,
+    // they are caught before its modes change, so no stop finds them changed.
+    std::optional<JobSignals> job_signals;
+    if (keys_from_terminal || screen_on_terminal) job_signals.emplace(job_flags);
     TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency,
-                            drawable_terminal(STDOUT_FILENO) ? STDOUT_FILENO : -1);
-    bool on_terminal = keys_from_terminal;
+                            screen_on_terminal ? STDOUT_FILENO : -1);
 
     std::unique_ptr<Keyboard> keyboard;
     if (keys_from_terminal) {
@@ -69,7 +74,7 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
         keyboard = std::move(stream);
     }
     std::unique_ptr<Display> display;
-    if (drawable_terminal(STDOUT_FILENO)) {
+    if (screen_on_terminal) {
         TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
         // A size the terminal does not report (COLUMNS and LINES, or 80 x 25)
         // may be wider than it is: autowrap then stays off, so a row drawn past
@@ -81,7 +86,6 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
         terminal->set_job_control(&job);
         terminal->set_session(session);
         session.attach_screen(*terminal);
-        on_terminal = true;
         display = std::move(terminal);
     } else if (isatty(STDOUT_FILENO)) {
         const TerminalSize size =
@@ -93,13 +97,7 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
         display = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
     }
     keyboard->set_flush_before_wait([&shown = *display] { shown.before_wait(); });
-    // Without a terminal the signals keep their default actions: a stop
-    // then needs no terminal handling and must not wait for a key.
-    std::optional<JobSignals> job_signals;
-    if (on_terminal) {
-        job.attach(session);
-        job_signals.emplace(job_flags);
-    }
+    if (job_signals) job.attach(session);
     JobControlledKeyboard keys(*keyboard, job);
 
     return run_program(*display, keys, break_request, profile, &failure);
