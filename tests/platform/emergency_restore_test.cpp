@@ -75,6 +75,30 @@ TEST(EmergencyRestore, FatalSignalPutsTheTerminalBackAndStillEndsTheProcess) {
     }
 }
 
+// Uses up any stack (`stop` is never set); the volatile array keeps each frame.
+int recurse(const volatile bool& stop, int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (stop) return 0;
+    return recurse(stop, depth + 1) + frame[0];
+}
+
+TEST(EmergencyRestore, StackOverflowStillRestores) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const termios before = pty.modes();
+    const int status = in_child(pty, true, [] {
+        const rlimit small_stack{1 << 20, 1 << 20};  // an overflow within a megabyte
+        setrlimit(RLIMIT_STACK, &small_stack);
+        const volatile bool stop = false;
+        recurse(stop, 0);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(read_waiting(pty.leader), "RESET");
+    EXPECT_EQ(pty.modes().c_lflag, before.c_lflag);
+}
+
 TEST(EmergencyRestore, NothingKeptNothingWritten) {
     Pty pty;
     ASSERT_TRUE(pty.ok());

@@ -23,6 +23,9 @@ struct Prepared {
     char reset[EmergencyRestore::reset_capacity] = {};
     std::size_t reset_length = 0;
     std::atomic<bool> restoring{false};
+    // The handler's own stack (64 KiB: far above what any system's minimum
+    // signal stack asks for, and the handler needs little).
+    alignas(16) char stack[64 * 1024] = {};
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
@@ -48,8 +51,13 @@ extern "C" void on_fatal_signal(int number) {
 }  // namespace
 
 EmergencyRestore::EmergencyRestore() {
+    stack_t stack{};
+    stack.ss_sp = prepared.stack;
+    stack.ss_size = sizeof prepared.stack;
+    stack_set_ = sigaltstack(&stack, &previous_stack_) == 0;
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
+    action.sa_flags = stack_set_ ? SA_ONSTACK : 0;
     action.sa_mask = signal_set(SignalRole::fatal);  // one fatal handler at a time
     const sigset_t fatal = action.sa_mask;
     for (int number = 1; number < NSIG; ++number) {
@@ -62,6 +70,7 @@ EmergencyRestore::EmergencyRestore() {
 
 EmergencyRestore::~EmergencyRestore() {
     for (const auto& [number, previous] : previous_) sigaction(number, &previous, nullptr);
+    if (stack_set_) sigaltstack(&previous_stack_, nullptr);
     forget_modes();
     forget_reset();
 }

@@ -6,8 +6,10 @@
 // reset bytes and one tcsetattr() of the kept modes, each if kept; then the
 // signal's default action is restored and the signal raised again, so the
 // process ends by that signal as its parent expects. A signal that was
-// ignored when the program started stays ignored. The destructor puts the
-// previous handlers back and forgets what was kept.
+// ignored when the program started stays ignored. The handler runs on a
+// stack of its own, so a stack that has run out (SIGSEGV from an endless
+// recursion) still restores. The destructor puts the previous handlers and
+// signal stack back and forgets what was kept.
 //
 // Whoever changes the terminal keeps what undoes it, and forgets it once
 // the terminal is as it was found (the keyboard its saved modes, the display
@@ -42,6 +44,8 @@ public:
 
 private:
     std::vector<std::pair<int, struct sigaction>> previous_;
+    stack_t previous_stack_{};
+    bool stack_set_ = false;
 };
 
 }  // namespace xtaldiv
