@@ -231,7 +231,34 @@ void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int 
     buffer_ += 'C';
 }
 
+void TerminalDisplay::append_right(int cells) {
+    append_csi(buffer_);
+    append_number(buffer_, cells);
+    buffer_ += 'C';
+}
+
 void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row) {
+    // The two usual motions first: 4 cells or more to the right on the
+    // row, or from column 1 of the next row. CUF then beats every other
+    // start and is never longer than the cells written again (a glyph takes
+    // a byte at least), so the choice below would come to the same bytes.
+    if (row_known_ && row == cursor_row_) {
+        if (column_known_ && column - cursor_column_ >= 4) {
+            append_right(column - cursor_column_);
+            cursor_column_ = column;
+            return;
+        }
+    } else if (row_known_ && row == cursor_row_ + 1 && column >= 5) {
+        const bool bare = column_known_ && cursor_column_ == 1;
+        if ((bare ? 4 : 5) + digits(column - 1) < 4 + digits(row) + digits(column)) {
+            buffer_ += bare ? "\n" : "\r\n";
+            append_right(column - 1);
+            column_known_ = true;
+            cursor_row_ = row;
+            cursor_column_ = column;
+            return;
+        }
+    }
     // CUP always works; the others start from what is known of the cursor.
     // The first of the shortest is taken.
     enum class Start { cup, here, cha, cr, lf, cr_lf };

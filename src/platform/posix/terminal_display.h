@@ -166,6 +166,7 @@ private:
         if (!row_known_ || !column_known_ || cursor_row_ != row || cursor_column_ != column) move_cursor(screen, column, row);
     }
     void move_cursor(const ScreenView& screen, int column, int row);
+    void append_right(int cells);  // CUF
     void write_if_full();
     void write_out();
 
