@@ -124,7 +124,7 @@ ScreenView Console::view() const {
 void Console::present() {
     if (!presents_) return;
     display_.present(view());
-    shown_to_display();
+    if (display_.took_changes()) shown_to_display();
 }
 
 // Rows 2..height move up; the new bottom row is blank in the attribute in

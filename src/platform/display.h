@@ -36,8 +36,8 @@ struct ScreenView {
     int width = 80;
     int height = 25;
     std::span<const Cell> cells;  // row-major, width * height
-    // What changed since the display was last given the grid (the previous
-    // present or before_scroll): per row, and the range of rows with
+    // What changed since the display last took the changes (a present it
+    // took them at, or before_scroll): per row, and the range of rows with
     // changes. No `changes` at all: every cell counts as changed.
     std::span<const ChangedColumns> changes;
     int first_changed_row = 1;
@@ -75,6 +75,10 @@ public:
     // before a scroll and at close): the console then never calls present,
     // and the changes it carries are those since the last before_scroll.
     virtual bool shows_present() const { return true; }
+    // Whether the last present took the screen's changes. When it did not,
+    // the console keeps them, and those of later operations add to them,
+    // until a present takes them or before_scroll.
+    virtual bool took_changes() const { return true; }
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).
     virtual void before_wait() {}

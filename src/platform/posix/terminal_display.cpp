@@ -546,7 +546,7 @@ void TerminalDisplay::write_out() {
 }
 
 void TerminalDisplay::flush() {
-    if (presented_ && !closed_) draw_changes(last_);
+    if (presented_ && !closed_) draw_last();
     if (cursor_due_) show_cursor_cell(last_);
     write_out();
 }
@@ -586,6 +586,8 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
 void TerminalDisplay::before_scroll(const ScreenView& screen) {
     // The line feed leaves the cursor where the next drawing starts from.
     cursor_due_ = false;
+    // The console forgets every change after this.
+    held_ = held_drawn_ = false;
     begin(screen);
     gather(screen);
     draw_changes(screen);
@@ -609,17 +611,33 @@ void TerminalDisplay::present(const ScreenView& screen) {
     // draws this screen already, so what follows finds nothing to draw.
     if (job_ != nullptr && job_->pending()) job_->service();
     begin(screen);
-    gather(screen);
     // The cursor is put on its cell when it is shown or hidden, else only
     // when the output is written out: a drawing that follows starts from
-    // where the last one ended.
+    // where the last one ended. Changes are taken from the console only for
+    // a drawing, or once they have been drawn from last_.
     if (cursor_visible_ != screen.cursor_visible) {
+        held_ = held_drawn_ = false;
+        gather(screen);
         draw_changes(screen);
         show_cursor_cell(screen);
-    } else {
-        cursor_due_ = true;
+        write_if_full();
+        return;
     }
-    write_if_full();
+    cursor_due_ = true;
+    held_ = !held_drawn_;
+    if (held_drawn_) {
+        held_drawn_ = false;
+        gather(screen);
+    }
+}
+
+void TerminalDisplay::draw_last() {
+    if (held_) {
+        gather(last_);
+        held_ = false;
+        held_drawn_ = true;
+    }
+    draw_changes(last_);
 }
 
 // The cursor on the console's cursor cell, then the screen's modes left
@@ -662,7 +680,7 @@ void TerminalDisplay::close(const ScreenView& screen) {
 
 void TerminalDisplay::suspend() {
     if (!presented_ || closed_) return;
-    draw_changes(last_);
+    draw_last();
     leave(last_);
     flush();
     session_->given_back();
@@ -689,7 +707,7 @@ void TerminalDisplay::repaint() {
     whole_first_ = 1;
     whole_last_ = last_.height;
     forget_terminal();
-    draw_changes(last_);
+    draw_last();
     show_cursor_cell(last_);
     flush();
 }

@@ -11,9 +11,10 @@
 // entry gives ECH, a run of blanks in one background (a clear, say) is
 // erased with ECH in that background and counts as drawn blank too.
 //
-// The changes of successive presents are gathered and drawn together: before
-// a scroll, when the cursor is shown or hidden, at flush() and at a stop or
-// close, so a row that several operations change is compared once.
+// The changes of successive presents are drawn together: before a scroll,
+// when the cursor is shown or hidden, at flush() and at a stop or close, so
+// a row that several operations change is compared once. Until then the
+// console keeps them (took_changes), and a present only notes the screen.
 // Output is collected and written by flush() (before each wait for a key),
 // by a stop, a repaint or close, and whenever it passes flush_bound bytes.
 // The cursor is put on the console's cursor cell when it is shown or
@@ -89,6 +90,7 @@ public:
     // bottom row.
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView& screen) override;
+    bool took_changes() const override { return !held_; }
     void before_wait() override { flush(); }
     // Puts the cursor on the last present's cursor cell and writes out
     // what was collected.
@@ -132,6 +134,9 @@ private:
     int visible_rows(const ScreenView& screen) const;
     int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
+    // Draws what changed up to the last present, the changes the console
+    // still holds included.
+    void draw_last();
     // Adds the screen's changes to those not drawn yet.
     void gather(const ScreenView& screen);
     void draw_changes(const ScreenView& screen);
@@ -210,6 +215,11 @@ private:
     std::optional<bool> cursor_visible_;
     // The last present's cursor cell is still to be shown (at flush()).
     bool cursor_due_ = false;
+    // The console holds the changes of the last present (not taken).
+    bool held_ = false;
+    // Changes the console holds have been drawn from last_: the next
+    // present takes them, so that the console forgets them.
+    bool held_drawn_ = false;
 };
 
 }  // namespace xtaldiv
