@@ -231,10 +231,12 @@ void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int 
     buffer_ += 'C';
 }
 
+// Put together here and appended at once: cheaper than a byte at a time.
 void TerminalDisplay::append_right(int cells) {
-    append_csi(buffer_);
-    append_number(buffer_, cells);
-    buffer_ += 'C';
+    char sequence[16] = {'\x1b', '['};
+    char* end = std::to_chars(sequence + 2, sequence + sizeof sequence - 1, cells).ptr;
+    *end++ = 'C';
+    buffer_.append(sequence, end);
 }
 
 void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row) {
