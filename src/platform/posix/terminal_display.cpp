@@ -447,7 +447,7 @@ int TerminalDisplay::blank_run(const ScreenView& screen, int column, int last, i
         if (bits_of_8(blank) != 0xFFu) break;
         const unsigned not_shown = to_draw_of_8(eight, shown + c - 1, background_mask_);
         to_draw += std::popcount(not_shown);
-        if (not_shown != 0) through = c + std::bit_width(not_shown) - 1;
+        if (not_shown != 0) through = c + static_cast<int>(std::bit_width(not_shown)) - 1;
     }
 #endif
     for (; c <= last; ++c) {
