@@ -209,14 +209,9 @@ void Console::clear_window(int area) {
             for (int row = 1; row <= height_; ++row) fill_row(row, Cell{space, attribute_});
             home();
             break;
-        case 1:
-            home();
-            break;
-        case 3:
-            fill_row(height_, Cell{space, attribute_});
-            break;
-        default:
-            break;
+        case 1: home(); break;
+        case 3: fill_row(height_, Cell{space, attribute_}); break;
+        default: break;
     }
     present();
 }
@@ -232,8 +227,8 @@ void Console::apply_foreground(int foreground, ProgramPosition position) {
     attribute_ = static_cast<TextAttribute>((f & 0x0F) | (f >= 16 ? 0x80 : 0) | (attribute_ & 0x70));
 }
 
-void Console::set_colour(std::optional<int> foreground, std::optional<int> background,
-                         std::optional<int> border, ProgramPosition position) {
+void Console::set_colour(std::optional<int> foreground, std::optional<int> background, std::optional<int> border,
+                         ProgramPosition position) {
     if (foreground) apply_foreground(*foreground, position);
     if (background) {
         const auto b = static_cast<std::uint16_t>(*background);

@@ -37,8 +37,8 @@ public:
     // (0..15, taken mod 8), border (0..15); each is read as unsigned 16-bit.
     // A part out of range raises run-time error 5 at `position` (earlier
     // parts stay applied).
-    void set_colour(std::optional<int> foreground, std::optional<int> background,
-                    std::optional<int> border, ProgramPosition position);
+    void set_colour(std::optional<int> foreground, std::optional<int> background, std::optional<int> border,
+                    ProgramPosition position);
     // set_colour with the foreground only.
     void set_foreground(int foreground, ProgramPosition position);
     // Text is bytes (CP437); every byte is a glyph. A text ending in the
@@ -78,7 +78,7 @@ public:
 
 private:
     void allocate(int width, int height);  // all blank, grid from the first row
-    Cell* grid();  // the cell of column 1, row 1; the rows follow it
+    Cell* grid();                          // the cell of column 1, row 1; the rows follow it
     const Cell* grid() const;
     Cell& at(int column, int row);
     void mark_changed(int first_column, int last_column, int row);

@@ -31,20 +31,20 @@ private:
     // goes on.
     std::optional<Outcome> search_step(std::string& text) {
         switch (current()) {
-        case '_': return literal_next(text);
-        case '#': return digits();
-        case '+': return leading_plus();
-        case '.': return leading_point();
-        case '*': return asterisk_fill(text);
-        case '$': return currency(text);
-        case ',':
-            if (field_.grouping || field_.decimal_point) return field_ends();
-            return comma_run();
-        case '^': return Outcome{};
-        case '!':
-        case '&':
-        case '\\': return field_ends();
-        default: return literal(text);
+            case '_': return literal_next(text);
+            case '#': return digits();
+            case '+': return leading_plus();
+            case '.': return leading_point();
+            case '*': return asterisk_fill(text);
+            case '$': return currency(text);
+            case ',':
+                if (field_.grouping || field_.decimal_point) return field_ends();
+                return comma_run();
+            case '^': return Outcome{};
+            case '!':
+            case '&':
+            case '\\': return field_ends();
+            default: return literal(text);
         }
     }
 
@@ -145,25 +145,25 @@ private:
     Outcome digits() {
         while (position_ < template_.size()) {
             switch (current()) {
-            case '#':
-                ++(field_.decimal_point ? field_.decimal_places : field_.integer_positions);
-                widen();
-                break;
-            case '.':
-                if (field_.decimal_point) return field_ends();
-                field_.decimal_point = true;
-                widen();
-                break;
-            case ',':  // ",." is this "," and then the "." as its own step
-                if (field_.decimal_point) return field_ends();
-                field_.grouping = true;
-                ++field_.integer_positions;
-                widen();
-                break;
-            case '+':
-            case '-': return trailing_sign();
-            case '^': return carets();
-            default: return field_ends();
+                case '#':
+                    ++(field_.decimal_point ? field_.decimal_places : field_.integer_positions);
+                    widen();
+                    break;
+                case '.':
+                    if (field_.decimal_point) return field_ends();
+                    field_.decimal_point = true;
+                    widen();
+                    break;
+                case ',':  // ",." is this "," and then the "." as its own step
+                    if (field_.decimal_point) return field_ends();
+                    field_.grouping = true;
+                    ++field_.integer_positions;
+                    widen();
+                    break;
+                case '+':
+                case '-': return trailing_sign();
+                case '^': return carets();
+                default: return field_ends();
             }
         }
         return field_ends();

@@ -15,7 +15,7 @@ struct NumericField {
     int field_width = 0;        // template characters of the field
     int integer_positions = 0;  // one per "#", two for "**", one for "$$", one per ","
     int decimal_places = 0;
-    int exponent_digits = 0;    // 0: fixed form; else the number of carets minus 2
+    int exponent_digits = 0;  // 0: fixed form; else the number of carets minus 2
     bool leading_plus = false;
     TrailingSign trailing_sign = TrailingSign::none;
     bool asterisk_fill = false;

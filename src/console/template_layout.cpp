@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -100,8 +100,8 @@ void assemble(const NumericField& f, bool negative, const Layout& l, std::string
     char trailing_sign = 0;
     if (f.trailing_sign == Sign::plus) trailing_sign = negative ? '-' : '+';
     if (f.trailing_sign == Sign::minus) trailing_sign = negative ? '-' : ' ';
-    const std::size_t body = (leading_sign != 0) + f.currency + l.integer.size() + f.decimal_point +
-                             l.decimals.size() + l.exponent.size() + (trailing_sign != 0);
+    const std::size_t body = (leading_sign != 0) + f.currency + l.integer.size() + f.decimal_point + l.decimals.size() +
+                             l.exponent.size() + (trailing_sign != 0);
 
     const int width = f.field_width + l.widened;
     const auto fill = static_cast<std::size_t>(std::max(0, width - static_cast<int>(body)));

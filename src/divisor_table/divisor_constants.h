@@ -29,17 +29,17 @@ inline constexpr std::string_view line_template = "\xF6 #### \xF6 2    =    ##.#
 
 // Each place of the loop that can fail has its own fixed program position.
 namespace positions {
-inline constexpr ProgramPosition prompt_colour{0x0014};      // set_colour at the top of a cycle
-inline constexpr ProgramPosition store_crystal{0x0031};      // storing the typed frequency
-inline constexpr ProgramPosition end_test{0x003A};           // comparing it with min_crystal_mhz
-inline constexpr ProgramPosition divisor_range{0x0055};      // last_divisor and the first divisor
-inline constexpr ProgramPosition output_value{0x0072};       // crystal / divisor / 2
+inline constexpr ProgramPosition prompt_colour{0x0014};  // set_colour at the top of a cycle
+inline constexpr ProgramPosition store_crystal{0x0031};  // storing the typed frequency
+inline constexpr ProgramPosition end_test{0x003A};       // comparing it with min_crystal_mhz
+inline constexpr ProgramPosition divisor_range{0x0055};  // last_divisor and the first divisor
+inline constexpr ProgramPosition output_value{0x0072};   // crystal / divisor / 2
 inline constexpr ProgramPosition band_low_test{0x0080};
 inline constexpr ProgramPosition band_high_test{0x008B};
 inline constexpr ProgramPosition target_low_test{0x0096};
 inline constexpr ProgramPosition target_high_test{0x00A1};
-inline constexpr ProgramPosition colour{0x00AC};             // set_colour in the table loop
-inline constexpr ProgramPosition table_line{0x00D4};         // the formatted output statement of a table line
+inline constexpr ProgramPosition colour{0x00AC};      // set_colour in the table loop
+inline constexpr ProgramPosition table_line{0x00D4};  // the formatted output statement of a table line
 inline constexpr ProgramPosition divisor_decrement{0x00E0};
 }  // namespace positions
 

@@ -66,11 +66,10 @@ void DivisorLoop::cycle() {
             compare_single(dt::band_low_mhz, vars_.output_mhz, dt::positions::band_low_test) != Comparison::greater &&
             compare_single(dt::band_high_mhz, vars_.output_mhz, dt::positions::band_high_test) != Comparison::less;
         if (in_band) {
-            const bool highlighted =
-                compare_single(vars_.output_mhz, dt::target_low_mhz, dt::positions::target_low_test) ==
-                    Comparison::greater &&
-                compare_single(vars_.output_mhz, dt::target_high_mhz, dt::positions::target_high_test) ==
-                    Comparison::less;
+            const bool highlighted = compare_single(vars_.output_mhz, dt::target_low_mhz,
+                                                    dt::positions::target_low_test) == Comparison::greater &&
+                                     compare_single(vars_.output_mhz, dt::target_high_mhz,
+                                                    dt::positions::target_high_test) == Comparison::less;
             io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, dt::positions::colour);
             const Extended output_khz =
                 a.multiply(Arithmetic::load_single(vars_.output_mhz), Arithmetic::load_int16(dt::khz_per_mhz));

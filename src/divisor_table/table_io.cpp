@@ -19,9 +19,7 @@ void print_item_text(Console& console, const BreakCheck& break_check, std::strin
 
 void ConsoleTableIo::clear_screen() { console_.clear_window(); }
 
-void ConsoleTableIo::set_foreground(int colour, ProgramPosition position) {
-    console_.set_foreground(colour, position);
-}
+void ConsoleTableIo::set_foreground(int colour, ProgramPosition position) { console_.set_foreground(colour, position); }
 
 Extended ConsoleTableIo::read_frequency() {
     input_.read_entry_line(PromptedEntry{divisor_table::prompt_text, false, false});

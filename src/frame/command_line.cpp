@@ -67,7 +67,8 @@ std::optional<CommandLineAnswer> answer_command_line(int argc, const char* const
         } else if (argument == "--version") {
             if (!answer) answer = CommandLineAnswer{0, "xtaldiv " XTALDIV_VERSION "\n", {}};
         } else {
-            return CommandLineAnswer{exit_usage, {},
+            return CommandLineAnswer{exit_usage,
+                                     {},
                                      "xtaldiv: unknown argument '" + shown(argument) + "' (see xtaldiv --help)\n"};
         }
     }

@@ -42,8 +42,8 @@ MachineProfile detect_machine(const char* const* environment, const PlatformServ
     return profile;
 }
 
-std::optional<std::string_view> failed_check(const ProgramRequirements& requirements,
-                                             const MachineProfile& profile, const PlatformServices& platform) {
+std::optional<std::string_view> failed_check(const ProgramRequirements& requirements, const MachineProfile& profile,
+                                             const PlatformServices& platform) {
     if (profile.os_major < 2) return "No DOS 2.0+";
     if (!platform.memory_available || !platform.memory_available(requirements.memory_needed)) {
         return "Program too big";

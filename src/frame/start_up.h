@@ -63,7 +63,7 @@ PlatformServices host_platform();
 MachineProfile detect_machine(const char* const* environment, const PlatformServices& platform);
 
 // The checks in order; the message of the first that fails, or nothing.
-std::optional<std::string_view> failed_check(const ProgramRequirements& requirements,
-                                             const MachineProfile& profile, const PlatformServices& platform);
+std::optional<std::string_view> failed_check(const ProgramRequirements& requirements, const MachineProfile& profile,
+                                             const PlatformServices& platform);
 
 }  // namespace xtaldiv

@@ -9,16 +9,11 @@ namespace xtaldiv {
 // even); tests/input/power_of_ten_test.cpp derives each one with exact
 // integer arithmetic.
 const std::array<Extended, 10> PowerOfTenTable::large{
-    Extended{0x4019, 0xbebc200000000000ULL},
-    Extended{0x4034, 0x8e1bc9bf04000000ULL},
-    Extended{0x4069, 0x9dc5ada82b70b59eULL},
-    Extended{0x40d3, 0xc2781f49ffcfa6d5ULL},
-    Extended{0x41a8, 0x93ba47c980e98ce0ULL},
-    Extended{0x4351, 0xaa7eebfb9df9de8eULL},
-    Extended{0x46a3, 0xe319a0aea60e91c7ULL},
-    Extended{0x4d48, 0xc976758681750c17ULL},
-    Extended{0x5a92, 0x9e8b3b5dc53d5de5ULL},
-    Extended{0x7525, 0xc46052028a20979bULL},
+    Extended{0x4019, 0xbebc200000000000ULL}, Extended{0x4034, 0x8e1bc9bf04000000ULL},
+    Extended{0x4069, 0x9dc5ada82b70b59eULL}, Extended{0x40d3, 0xc2781f49ffcfa6d5ULL},
+    Extended{0x41a8, 0x93ba47c980e98ce0ULL}, Extended{0x4351, 0xaa7eebfb9df9de8eULL},
+    Extended{0x46a3, 0xe319a0aea60e91c7ULL}, Extended{0x4d48, 0xc976758681750c17ULL},
+    Extended{0x5a92, 0x9e8b3b5dc53d5de5ULL}, Extended{0x7525, 0xc46052028a20979bULL},
 };
 
 namespace {
@@ -32,7 +27,8 @@ constexpr std::array<Extended, exact_extended_limit + 1> exact_extended = [] {
     std::uint64_t five_to_k = 1;
     for (int k = 0; k <= exact_extended_limit; ++k) {
         const int shift = std::countl_zero(five_to_k);
-        powers[static_cast<std::size_t>(k)] = Extended::make(false, k + 63 - shift + Extended::bias, five_to_k << shift);
+        powers[static_cast<std::size_t>(k)] =
+            Extended::make(false, k + 63 - shift + Extended::bias, five_to_k << shift);
         five_to_k *= 5;
     }
     return powers;

@@ -130,9 +130,23 @@ Conversion base_form(Scanner& in) {
     in.take();  // the "&"
     unsigned base = 8;
     switch (in.peek()) {
-        case 'H': case 'h': base = 16; in.take(); break;
-        case 'O': case 'o': case 'Q': case 'q': base = 8; in.take(); break;
-        case 'B': case 'b': base = 2; in.take(); break;
+        case 'H':
+        case 'h':
+            base = 16;
+            in.take();
+            break;
+        case 'O':
+        case 'o':
+        case 'Q':
+        case 'q':
+            base = 8;
+            in.take();
+            break;
+        case 'B':
+        case 'b':
+            base = 2;
+            in.take();
+            break;
         default: break;
     }
     std::uint32_t a = 0;
@@ -144,8 +158,8 @@ Conversion base_form(Scanner& in) {
             break;
         }
     }
-    const auto as_int16 = static_cast<std::int16_t>(a >= 0x8000 ? static_cast<std::int32_t>(a) - 0x10000
-                                                                : static_cast<std::int32_t>(a));
+    const auto as_int16 =
+        static_cast<std::int16_t>(a >= 0x8000 ? static_cast<std::int32_t>(a) - 0x10000 : static_cast<std::int32_t>(a));
     return {Arithmetic::load_int16(as_int16), in.used()};
 }
 

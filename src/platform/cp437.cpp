@@ -69,7 +69,6 @@ constexpr Utf8Glyph encode(char32_t c) {
     return u;
 }
 
-
 // (character, code) sorted by character; code 0 left out so that the blank
 // maps back to 32.
 constexpr std::array<std::pair<char32_t, std::uint8_t>, 255> by_character = [] {

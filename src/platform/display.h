@@ -18,8 +18,8 @@ struct Cell {
 
 // What the display reports about itself when the console is initialised.
 struct DisplayFacts {
-    int columns = 80;   // the text mode's width: 40 or 80
-    int rows = 0;       // rows the display reports; 0 when unknown (the console uses 25)
+    int columns = 80;       // the text mode's width: 40 or 80
+    int rows = 0;           // rows the display reports; 0 when unknown (the console uses 25)
     int cursor_column = 1;  // where the display's cursor stands, from 1
     int cursor_row = 1;
 };
@@ -44,8 +44,8 @@ struct ScreenView {
     int last_changed_row = 0;
     // The cell a scroll fills the new bottom row with.
     Cell blank;
-    int cursor_column = 1;        // the cell where the cursor is shown (1-based;
-    int cursor_row = 1;           // the left column of the bottom row during a pending wrap)
+    int cursor_column = 1;  // the cell where the cursor is shown (1-based;
+    int cursor_row = 1;     // the left column of the bottom row during a pending wrap)
     bool cursor_visible = false;
     // False from initialise until the first cell changes (the program's first
     // clear): until then the cells say nothing, and a display leaves what the

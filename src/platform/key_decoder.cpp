@@ -10,7 +10,7 @@ namespace xtaldiv {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
-constexpr int absent = -1;        // a CSI parameter left out
+constexpr int absent = -1;            // a CSI parameter left out
 constexpr int param_ceiling = 10000;  // larger parameters all mean "unknown"
 
 bool in(std::uint8_t byte, std::uint8_t low, std::uint8_t high) { return byte >= low && byte <= high; }

@@ -74,7 +74,7 @@ private:
     int param_count_ = 0;  // parameters started
     bool has_digits_ = false;
     bool unusual_ = false;  // private markers, sub-parameters, intermediates
-    Utf8Reader utf8_;  // a character under way
+    Utf8Reader utf8_;       // a character under way
 };
 
 }  // namespace xtaldiv

@@ -39,10 +39,10 @@ constexpr const std::array<KeyVariants, 12>& f = function_keys;
 
 // CSI n ~ by n.
 constexpr std::array<KeyVariants, 25> tilde_keys = {
-    none, home, insert, del, end, page_up, page_down, home,  // 0..7 (7 and 8: rxvt)
-    end,  none, none,   f[0], f[1], f[2], f[3], f[4],        // 8..15
-    none, f[5], f[6],   f[7], f[8], f[9], none, f[10],       // 16..23
-    f[11],                                                   // 24
+    none,  home, insert, del,  end,  page_up, page_down, home,   // 0..7 (7 and 8: rxvt)
+    end,   none, none,   f[0], f[1], f[2],    f[3],      f[4],   // 8..15
+    none,  f[5], f[6],   f[7], f[8], f[9],    none,      f[10],  // 16..23
+    f[11],                                                       // 24
 };
 
 // CSI and SS3 final letters, from '@'.
@@ -76,7 +76,7 @@ constexpr std::array<KeyCode, 128> plain_keys = [] {
     std::array<KeyCode, 128> keys{};
     for (unsigned c = 0x20; c < 0x80; ++c) keys[c] = key(scan_codes[c], c);
     for (unsigned c = 0x01; c < 0x20; ++c) keys[c] = key(scan_codes['a' + c - 1], c);  // Ctrl+letter
-    keys[0x00] = key(0x03);        // Ctrl+@ (Ctrl+2)
+    keys[0x00] = key(0x03);                                                            // Ctrl+@ (Ctrl+2)
     keys[0x08] = keys::backspace;
     keys[0x09] = key(0x0F, 0x09);  // Tab
     keys[0x0A] = key(0x1C, 0x0A);  // Ctrl+Enter
@@ -129,8 +129,7 @@ KeyCode alt_key(std::uint8_t byte) {
 }
 
 const KeyVariants& tilde_key(int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < tilde_keys.size() ? tilde_keys[static_cast<std::size_t>(n)]
-                                                                      : none;
+    return n >= 0 && static_cast<std::size_t>(n) < tilde_keys.size() ? tilde_keys[static_cast<std::size_t>(n)] : none;
 }
 
 const KeyVariants& letter_key(std::uint8_t final_byte) {

@@ -9,9 +9,7 @@
 
 namespace xtaldiv::pc_keys {
 
-constexpr KeyCode key(unsigned scan, unsigned character = 0) {
-    return static_cast<KeyCode>((scan << 8) | character);
-}
+constexpr KeyCode key(unsigned scan, unsigned character = 0) { return static_cast<KeyCode>((scan << 8) | character); }
 
 // A key without a character, with the codes the PC gives it plain and with
 // one modifier (0 where the PC has no code of its own).

@@ -57,7 +57,8 @@ void TeletypeDisplay::print_changes(const ScreenView& screen) {
     }
     for (int row = 1; row <= screen.height; ++row) {
         for (int column = 1; column <= screen.width; ++column) {
-            if (screen.at(column, row).code == printed_[static_cast<std::size_t>((row - 1) * screen.width + column - 1)])
+            if (screen.at(column, row).code ==
+                printed_[static_cast<std::size_t>((row - 1) * screen.width + column - 1)])
                 continue;
             head_to(screen, column, row);
             print_cell(screen, column, row);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "divisor_table/divisor_constants.h"
@@ -147,8 +147,12 @@ TEST(ConsoleWrite, CursorAndScrollsAfterSequences) {
         {"pending, repeat 1: scrolls", facts(80, 25), {go(1, 25), text(w80), repeat('x', 1)}, 2, 25, 1},
         {"repeat ending in right column wraps", facts(80, 25), {go(71, 3), repeat('x', 10)}, 1, 4, 0},
         {"repeat ending in bottom-right: pending", facts(80, 25), {go(71, 25), repeat('x', 10)}, 0, 25, 0},
-        {"31 characters from column 40 of a 40-column screen", facts(40, 25), {go(40, 1), text(std::string(31, 't'))},
-         31, 2, 0},
+        {"31 characters from column 40 of a 40-column screen",
+         facts(40, 25),
+         {go(40, 1), text(std::string(31, 't'))},
+         31,
+         2,
+         0},
         {"text over three bottom rows scrolls twice", facts(40, 5), {go(1, 5), text(std::string(120, 'a'))}, 0, 5, 2},
         {"new_line on a row above the bottom", facts(80, 25), {go(7, 4), line()}, 1, 5, 0},
         {"new_line on the bottom row scrolls", facts(80, 25), {go(7, 25), line()}, 1, 25, 1},
@@ -451,7 +455,7 @@ TEST(ConsoleClear, AreaCodes) {
         bool all_blank, last_row_blank, home;
     };
     const Case cases[] = {
-        {-1, true, true, true}, {0, true, true, true},    {2, true, true, true},   {1, false, false, true},
+        {-1, true, true, true},  {0, true, true, true},    {2, true, true, true},     {1, false, false, true},
         {3, false, true, false}, {4, false, false, false}, {-2, false, false, false}, {255, false, false, false},
     };
     for (const auto& c : cases) {
@@ -465,8 +469,9 @@ TEST(ConsoleClear, AreaCodes) {
             for (int r = 1; r <= 5; ++r) {
                 const bool blank = c.all_blank || (r == 5 && c.last_row_blank);
                 for (int col = 1; col <= 40; ++col) {
-                    const Cell expected = blank ? Cell{32, 15}
-                                                : ((r - 1) * 40 + col <= (pending ? 200 : 150) ? Cell{'k', 7} : Cell{32, 7});
+                    const Cell expected =
+                        blank ? Cell{32, 15}
+                              : ((r - 1) * 40 + col <= (pending ? 200 : 150) ? Cell{'k', 7} : Cell{32, 7});
                     EXPECT_EQ(s.console.cell(col, r), expected) << where << " at " << col << "," << r;
                 }
             }

@@ -140,8 +140,7 @@ TEST_P(FormattedOutputTest, FurtherFieldCases) {
         {"####", "3feda7c5ac471b478423", "0.000005 with no decimal places", "   0"},
         {"#,###,###", "40209502f90000000000", "10^10 grouped, overflowing", "%10,000,000,000"},
         {"#,###^^^^", v::v1234_5, "carets switch grouping off", " 1235E+00"},
-        {"##########.#########", "401d932c05a43f35ba6e", "19 digits: the one past 18 is 0",
-         "1234567890.123456790"},
+        {"##########.#########", "401d932c05a43f35ba6e", "19 digits: the one past 18 is 0", "1234567890.123456790"},
         {"#.####################^^^^", "3ffbcccccccccccccccd", "20 digit positions in exponent form",
          " .10000000000000000000E+00"},
         {"#.##################################################", "3ffdaaaaaaaaaaaaaaab", "1/3 to 50 places: switched",
@@ -152,8 +151,7 @@ TEST_P(FormattedOutputTest, FurtherFieldCases) {
         {"#.##^^^^^^", v::ten_to_30, "four exponent digits, sign position reserved", " .10E+0031"},
         {"##.##^^^^-", v::minus_twelve, "exponent with a trailing minus", "12.00E+00-"},
         {"+##.##^^^^", v::twelve, "exponent with a leading plus", "+12.00E+00"},
-        {"##.##", "7ffeccdd2d17a3b40133", "huge value switched: four exponent digits",
-         "%95.21E+4930"},
+        {"##.##", "7ffeccdd2d17a3b40133", "huge value switched: four exponent digits", "%95.21E+4930"},
         {"##.##", "0001a15c600000000000", "tiny value", " 0.00"},
         {"$$#.##", "4003e800000000000000", "currency", "$29.00"},
         {"**#.##", v::minus_half, "fill with a minus", "*-0.50"},
@@ -216,8 +214,7 @@ TEST_P(FormattedOutputTest, TableLineItems) {
     Arithmetic arithmetic(GetParam());
     TemplateStatement s(arithmetic);
     s.begin_template(line_template);
-    EXPECT_EQ(s.format_number_item(Arithmetic::load_int16(29), positions::table_line),
-              "\xF6   29 \xF6 2    =    ");
+    EXPECT_EQ(s.format_number_item(Arithmetic::load_int16(29), positions::table_line), "\xF6   29 \xF6 2    =    ");
     EXPECT_EQ(s.format_number_item(hex("400590a194d400000000"), positions::table_line), "72.31559 kHz");
 }
 
@@ -229,15 +226,15 @@ TEST_P(FormattedOutputTest, WorkedExampleTableLines) {
         const char* field;
     };
     const std::vector<Line> lines = {
-        {"10", 71, "40058cd856da00000000", "70.42254"},    {"10", 70, "40058edb6e2200000000", "71.42857"},
-        {"10", 69, "400590ed72b400000000", "72.46377"},    {"10", 68, "4005930f0f7600000000", "73.52941"},
-        {"10", 67, "40059540f43000000000", "74.62686"},    {"10", 66, "40059783e14400000000", "75.75758"},
-        {"20", 141, "40058dd80eb800000000", "70.92199"},   {"20", 139, "40058fe288a000000000", "71.94245"},
-        {"20", 137, "400591fc42d400000000", "72.99270"},   {"20", 135, "40059425ed1c00000000", "74.07407"},
-        {"20", 133, "400596603d1c00000000", "75.18797"},   {"4.194304", 30, "40058bcf64ae00000000", "69.90507"},
+        {"10", 71, "40058cd856da00000000", "70.42254"},       {"10", 70, "40058edb6e2200000000", "71.42857"},
+        {"10", 69, "400590ed72b400000000", "72.46377"},       {"10", 68, "4005930f0f7600000000", "73.52941"},
+        {"10", 67, "40059540f43000000000", "74.62686"},       {"10", 66, "40059783e14400000000", "75.75758"},
+        {"20", 141, "40058dd80eb800000000", "70.92199"},      {"20", 139, "40058fe288a000000000", "71.94245"},
+        {"20", 137, "400591fc42d400000000", "72.99270"},      {"20", 135, "40059425ed1c00000000", "74.07407"},
+        {"20", 133, "400596603d1c00000000", "75.18797"},      {"4.194304", 30, "40058bcf64ae00000000", "69.90507"},
         {"4.194304", 29, "400590a194d400000000", "72.31559"}, {"4.194304", 28, "400595cbec5c00000000", "74.89829"},
         {"4.194304", 27, "40059b58371600000000", "77.67230"}, {"0.138", 1, "400589ffffc600000000", "69.00000"},
-        {"0.158", 1, "40059e00007a00000000", "79.00000"},  {"0.1432", 1, "40058f3332e200000000", "71.60000"},
+        {"0.158", 1, "40059e00007a00000000", "79.00000"},     {"0.1432", 1, "40058f3332e200000000", "71.60000"},
         {"0.1488", 1, "400594ccccd600000000", "74.40000"},
     };
     for (const Line& l : lines) {
@@ -253,8 +250,8 @@ TEST_P(FormattedOutputTest, WorkedExampleTableLines) {
 }
 
 TEST_P(FormattedOutputTest, NoFieldRaisesErrorFive) {
-    const std::vector<std::string> templates = {"", "no field here", "^##", "a ^ ##", "##^^", "#^", "##^^^^^^^",
-                                                "**",  "x**$",          "x_"};
+    const std::vector<std::string> templates = {"",   "no field here", "^##", "a ^ ##", "##^^",
+                                                "#^", "##^^^^^^^",     "**",  "x**$",   "x_"};
     for (const std::string& t : templates) {
         SCOPED_TRACE(t);
         Arithmetic arithmetic(GetParam());

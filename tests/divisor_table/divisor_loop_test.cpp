@@ -81,8 +81,8 @@ protected:
 struct CycleCase {
     const char* name;
     Extended typed;
-    Outcome outcome;            // after this one cycle (a 0 follows it for normal cycles)
-    int first_divisor;          // -99 (both): the cycle ends before they are computed
+    Outcome outcome;    // after this one cycle (a 0 follows it for normal cycles)
+    int first_divisor;  // -99 (both): the cycle ends before they are computed
     int last_divisor;
     std::vector<int> divisors;  // the printed lines, in order
     std::vector<int> colours;
@@ -93,28 +93,72 @@ const ProgramPosition no_pos = ProgramPosition::none;
 std::vector<CycleCase> cycle_cases() {
     return {
         {"worked_10", typed_single(10.0f), {Ending::normal}, 71, 66, {71, 70, 69, 68, 67, 66}, {7, 7, 15, 15, 7, 7}},
-        {"worked_20", typed_single(20.0f), {Ending::normal}, 141, 133,
-         {141, 140, 139, 138, 137, 136, 135, 134, 133}, {7, 7, 15, 15, 15, 15, 15, 7, 7}},
+        {"worked_20",
+         typed_single(20.0f),
+         {Ending::normal},
+         141,
+         133,
+         {141, 140, 139, 138, 137, 136, 135, 134, 133},
+         {7, 7, 15, 15, 15, 15, 15, 7, 7}},
         {"worked_4_194304", typed_single(4.194304f), {Ending::normal}, 30, 27, {30, 29, 28, 27}, {7, 15, 7, 7}},
         {"one_line_at_1", typed_single(1.0f), {Ending::normal}, 8, 6, {7}, {7}},
         {"half_prints_nothing", typed_single(0.5f), {Ending::normal}, 4, 2, {}, {}},
         {"just_above_error_range", typed_single(0.22321f), {Ending::normal}, 3, 1, {}, {}},
         {"band_low_edge", typed_single(0.138f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
         {"band_high_edge", typed_single(0.158f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
-        {"target_low_edge_is_grey", typed_single(0.1432f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
-        {"target_high_edge_is_grey", typed_single(0.1488f), {Ending::error, 11, positions::output_value}, 2, 0, {1}, {7}},
-        {"min_frequency_divides_by_zero", typed_single(0.01f), {Ending::error, 11, positions::output_value}, 1, -1, {}, {}},
+        {"target_low_edge_is_grey",
+         typed_single(0.1432f),
+         {Ending::error, 11, positions::output_value},
+         2,
+         0,
+         {1},
+         {7}},
+        {"target_high_edge_is_grey",
+         typed_single(0.1488f),
+         {Ending::error, 11, positions::output_value},
+         2,
+         0,
+         {1},
+         {7}},
+        {"min_frequency_divides_by_zero",
+         typed_single(0.01f),
+         {Ending::error, 11, positions::output_value},
+         1,
+         -1,
+         {},
+         {}},
         {"error_range_top", typed_single(0.2232f), {Ending::error, 11, positions::output_value}, 3, 0, {}, {}},
         {"below_min_ends", typed_single(0.0099999f), {Ending::normal}, -99, -99, {}, {}},
         {"zero_ends", Extended{}, {Ending::normal}, -99, -99, {}, {}},
         {"negative_ends", typed_single(-5.0f), {Ending::normal}, -99, -99, {}, {}},
-        {"divisor_past_16_bits", typed_single(4692.163f), {Ending::error, 6, positions::divisor_range}, -99, -99, {}, {}},
-        {"overflow_value_fits_single", Extended::make(false, Extended::bias + 127, 0x8000000000000000ULL),
-         {Ending::error, 6, positions::divisor_range}, -99, -99, {}, {}},
-        {"minus_1e39_fails_before_end_test", Extended::make(true, Extended::bias + 129, 0xBC00000000000000ULL),
-         {Ending::error, 6, positions::store_crystal}, -99, -99, {}, {}},
-        {"plus_1e39", Extended::make(false, Extended::bias + 129, 0xBC00000000000000ULL),
-         {Ending::error, 6, positions::store_crystal}, -99, -99, {}, {}},
+        {"divisor_past_16_bits",
+         typed_single(4692.163f),
+         {Ending::error, 6, positions::divisor_range},
+         -99,
+         -99,
+         {},
+         {}},
+        {"overflow_value_fits_single",
+         Extended::make(false, Extended::bias + 127, 0x8000000000000000ULL),
+         {Ending::error, 6, positions::divisor_range},
+         -99,
+         -99,
+         {},
+         {}},
+        {"minus_1e39_fails_before_end_test",
+         Extended::make(true, Extended::bias + 129, 0xBC00000000000000ULL),
+         {Ending::error, 6, positions::store_crystal},
+         -99,
+         -99,
+         {},
+         {}},
+        {"plus_1e39",
+         Extended::make(false, Extended::bias + 129, 0xBC00000000000000ULL),
+         {Ending::error, 6, positions::store_crystal},
+         -99,
+         -99,
+         {},
+         {}},
     };
 }
 
@@ -126,8 +170,8 @@ TEST_P(DivisorLoopTest, CycleCases) {
         const Outcome out = run(io, GetParam(), vars);
         EXPECT_EQ(out.ending, c.outcome.ending);
         EXPECT_EQ(out.number, c.outcome.number);
-        EXPECT_EQ(out.position, c.outcome.position == no_pos && c.outcome.ending == Ending::normal ? no_pos
-                                                                                                 : c.outcome.position);
+        EXPECT_EQ(out.position,
+                  c.outcome.position == no_pos && c.outcome.ending == Ending::normal ? no_pos : c.outcome.position);
         EXPECT_EQ(io.clears, 1);
         std::vector<int> divisors, colours;
         for (const Line& l : io.lines) {

@@ -18,9 +18,7 @@ struct Screen {
         console.initialise();
         console.clear_window();
     }
-    void print_line() {
-        io.print_table_line(Arithmetic::load_int16(29), *extended_from_hex("400590a194d400000000"));
-    }
+    void print_line() { io.print_table_line(Arithmetic::load_int16(29), *extended_from_hex("400590a194d400000000")); }
     std::string row(int r) const {
         std::string text = display.screen().row_text(r);
         while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -48,8 +48,9 @@ TEST(CommandLine, Answers) {
 
 TEST(CommandLine, UsageNamesTheKeysOptionsAndExitCodes) {
     const std::string help = usage_text();
-    for (const char* word : {"Usage: xtaldiv", "--version", "Backspace", "Esc", "Enter", "Ctrl+\\", "standard input",
-                             "87 ", "CGASNOWCHK", "HERC", "VGA", "101KEY", "NO_COLOR", "XTALDIV_COLORS", "COLUMNS", "LINES", "Exit status"}) {
+    for (const char* word :
+         {"Usage: xtaldiv", "--version", "Backspace", "Esc", "Enter", "Ctrl+\\", "standard input", "87 ", "CGASNOWCHK",
+          "HERC", "VGA", "101KEY", "NO_COLOR", "XTALDIV_COLORS", "COLUMNS", "LINES", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     for (const char c : help) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";

@@ -55,7 +55,8 @@ void expect_screen(const ScreenShot& screen, const std::vector<Row>& rows) {
         for (int column = 1; column <= screen.width; ++column) {
             const Cell& got = screen.cells[static_cast<std::size_t>((row - 1) * screen.width + column - 1)];
             const bool in_text = column <= static_cast<int>(expected.text.size());
-            const std::uint8_t want_code = in_text ? static_cast<std::uint8_t>(expected.text[static_cast<std::size_t>(column - 1)]) : 32;
+            const std::uint8_t want_code =
+                in_text ? static_cast<std::uint8_t>(expected.text[static_cast<std::size_t>(column - 1)]) : 32;
             const int want_attr = !in_text ? expected.blank_attr : column >= expected.from ? expected.attr : 7;
             ASSERT_EQ(got.code, want_code) << "row " << row << " column " << column;
             ASSERT_EQ(got.attr, want_attr) << "row " << row << " column " << column;
@@ -109,10 +110,16 @@ TEST_P(ProgramTest, WorkedExamplesLineByLine) {
         std::vector<std::string> values;
     } cases[] = {
         {"20",
-         {{"141", 7}, {"140", 7}, {"139", 15}, {"138", 15}, {"137", 15}, {"136", 15}, {"135", 15}, {"134", 7},
+         {{"141", 7},
+          {"140", 7},
+          {"139", 15},
+          {"138", 15},
+          {"137", 15},
+          {"136", 15},
+          {"135", 15},
+          {"134", 7},
           {"133", 7}},
-         {"70.92199", "71.42857", "71.94245", "72.46377", "72.99270", "73.52941", "74.07407", "74.62686",
-          "75.18797"}},
+         {"70.92199", "71.42857", "71.94245", "72.46377", "72.99270", "73.52941", "74.07407", "74.62686", "75.18797"}},
         {"4.194304", {{"30", 7}, {"29", 15}, {"28", 7}, {"27", 7}}, {"69.90507", "72.31559", "74.89829", "77.67230"}},
         {"1", {{"7", 7}}, {"71.42857"}},
     };
@@ -167,7 +174,8 @@ TEST_P(ProgramTest, ErrorReports) {
         std::vector<Row> rows;
     } cases[] = {
         // The table line's own end left column 1: an empty line, then the report.
-        {"0.15", {line_row(table_line("   1", "75.00000"), 7, prompt + "0.15"), Row{""}, Row{"Error 11 at pgm-ctr: 114"}}},
+        {"0.15",
+         {line_row(table_line("   1", "75.00000"), 7, prompt + "0.15"), Row{""}, Row{"Error 11 at pgm-ctr: 114"}}},
         // Right after the typed number: the report on the next line.
         {"5000", {Row{prompt + "5000"}, Row{"Error 6 at pgm-ctr: 85"}}},
         {"-1E39", {Row{prompt + "-1E39"}, Row{"Error 6 at pgm-ctr: 49"}}},
@@ -177,7 +185,8 @@ TEST_P(ProgramTest, ErrorReports) {
         // 1E-4933: the conversion's own overflow, reported at the store's check point.
         {"1E-4933", {Row{prompt + "1E-4933"}, Row{"Error 6 at pgm-ctr: 49"}}},
         // After a bright white line the report is light grey.
-        {"0.145", {line_row(table_line("   1", "72.50000"), 15, prompt + "0.145"), Row{""}, Row{"Error 11 at pgm-ctr: 114"}}},
+        {"0.145",
+         {line_row(table_line("   1", "72.50000"), 15, prompt + "0.145"), Row{""}, Row{"Error 11 at pgm-ctr: 114"}}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -412,12 +421,10 @@ TEST(ProgramFrame, ReportedErrorNumber) {
         unsigned pending, raised, reported;
     };
     const Case cases[] = {
-        {0, 6, 6},     // nothing pending: the raised number
-        {11, 6, 11},   // a pending fault replaces the raised number
-        {6, 11, 6},
-        {0, 0, 5},     // 0 counts as 5
-        {11, 0, 11},
-        {0, 256, 5},   // an 8-bit number: 256 is 0
+        {0, 6, 6},                   // nothing pending: the raised number
+        {11, 6, 11},                 // a pending fault replaces the raised number
+        {6, 11, 6},    {0, 0, 5},    // 0 counts as 5
+        {11, 0, 11},   {0, 256, 5},  // an 8-bit number: 256 is 0
         {0, 244, 244},
     };
     for (const Case& c : cases) {
@@ -425,7 +432,8 @@ TEST(ProgramFrame, ReportedErrorNumber) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, ProgramTest, ::testing::Values(ArithmeticPath::coprocessor, ArithmeticPath::software),
+INSTANTIATE_TEST_SUITE_P(BothPaths, ProgramTest,
+                         ::testing::Values(ArithmeticPath::coprocessor, ArithmeticPath::software),
                          [](const auto& info) {
                              return info.param == ArithmeticPath::coprocessor ? "coprocessor" : "software";
                          });

@@ -127,7 +127,9 @@ TEST(LineEntry, BackspaceAndLeftArrowEraseTheLastCharacter) {
 TEST(LineEntry, RightArrowAppendsCodeZeroSoTheValueIsZero) {
     Entry e;
     EXPECT_EQ(e.read(std::vector<KeyCode>{right_arrow} + typed("14") + enter), 0x00000000u);
-    EXPECT_EQ(e.entry_text(), std::string("\0" "14", 3));
+    EXPECT_EQ(e.entry_text(), std::string("\0"
+                                          "14",
+                                          3));
     EXPECT_EQ(e.console.cell(28, 1).code, 0);
     EXPECT_EQ(e.console.column(), 31);
 }
@@ -170,19 +172,14 @@ TEST(ReadRealItem, FirstItemOfTheLine) {
     };
     const std::vector<Case> cases = {
         {"14, 15", 0x41600000u, 4},  // past the comma and the blank after it
-        {"14 MHz", 0x41600000u, 3},
-        {"abc", 0x00000000u, 0},
-        {"  \t\n14", 0x41600000u, 6},
-        {"14  ,15", 0x41600000u, 5},
-        {"", 0x00000000u, 0},
-        {"-0.5", 0xBF000000u, 4},
+        {"14 MHz", 0x41600000u, 3},  {"abc", 0x00000000u, 0}, {"  \t\n14", 0x41600000u, 6},
+        {"14  ,15", 0x41600000u, 5}, {"", 0x00000000u, 0},    {"-0.5", 0xBF000000u, 4},
     };
     for (const Case& c : cases) {
         Entry e;
         EXPECT_EQ(e.read(typed(c.text) + enter), c.single) << c.text;
         EXPECT_EQ(e.input.entry().read_position, c.position) << c.text;
-        EXPECT_EQ(e.input.entry().read_position + e.input.entry().remaining_length,
-                  e.input.entry().entry_length)
+        EXPECT_EQ(e.input.entry().read_position + e.input.entry().remaining_length, e.input.entry().entry_length)
             << c.text;
     }
 }

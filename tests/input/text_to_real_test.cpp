@@ -59,21 +59,24 @@ const std::vector<EdgeCase> edge_cases = {
     {"123456789012345678999", "4041d629d3f025e6cd16", 21},  // cut, not rounded
     {"1E39", "4080bc143fa4e250eb31", 4},
     {"1E4931", "7ffbac23c22116cbf8a4", 6},
-    {"1E4932", "407e8000000000000000", 6},     // D = 4933: overflow_value
+    {"1E4932", "407e8000000000000000", 6},  // D = 4933: overflow_value
     {"-1E5000", "c07e8000000000000000", 7},
     {"1E99999", "407e8000000000000000", 7},
-    {"1E65540", "407e8000000000000000", 7},    // X held at 9999
+    {"1E65540", "407e8000000000000000", 7},  // X held at 9999
     {"1E-5000", "00000000000000000000", 7},
-    {"1E" + std::string(250, '9'), "407e8000000000000000", 252},   // X held at 9999 all along
+    {"1E" + std::string(250, '9'), "407e8000000000000000", 252},  // X held at 9999 all along
     {"1E-" + std::string(250, '9'), "00000000000000000000", 253},
     {"." + std::string(240, '0') + "1E241", "3fff8000000000000000", 246},  // E = -240
-    {std::string(200, '9') + "E-200", "3ffeffffffffffffffee", 205},  // (10^18 - 1) / 10^18
+    {std::string(200, '9') + "E-200", "3ffeffffffffffffffee", 205},        // (10^18 - 1) / 10^18
     {"-1E-5000", "80000000000000000000", 8},
-    {"1E-4932", "0000261247c8f29357f0", 7},    // a denormal, no fault
-    {"1E-4933", "fault 6", 7},                 // P = 10^4933 overflows
+    {"1E-4932", "0000261247c8f29357f0", 7},  // a denormal, no fault
+    {"1E-4933", "fault 6", 7},               // P = 10^4933 overflows
     {"0.1E-4931", "0000261247c8f29357f0", 9},
     {"0000000000000000000000001", "3fff8000000000000000", 25},  // leading zeros are not counted
-    {std::string("1\0" "5", 3), "3fff8000000000000000", 1},    // a NUL byte ends the number
+    {std::string("1\0"
+                 "5",
+                 3),
+     "3fff8000000000000000", 1},  // a NUL byte ends the number
     // base form
     {"&H1F", "4003f800000000000000", 4},
     {"&h1f", "4003f800000000000000", 4},
@@ -103,8 +106,8 @@ TEST_P(TextToRealEdge, ValueAndCharactersUsed) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         Arithmetic arithmetic(GetParam());
         const Conversion result = text_to_real(arithmetic, c.text);
-        const std::string value =
-            arithmetic.fault_number() != 0 ? "fault " + std::to_string(arithmetic.fault_number()) : to_hex(result.value);
+        const std::string value = arithmetic.fault_number() != 0 ? "fault " + std::to_string(arithmetic.fault_number())
+                                                                 : to_hex(result.value);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(result.used, c.used);
     }
@@ -148,7 +151,7 @@ TEST_P(TextToRealEdge, BaseFormEverySixteenBitValue) {
             const std::string text = b.prefix + in_base(value, b.base);
             const Conversion result = text_to_real(arithmetic, text + "G");
             const auto expected = static_cast<std::int16_t>(value >= 0x8000 ? static_cast<int>(value) - 0x10000
-                                                                              : static_cast<int>(value));
+                                                                            : static_cast<int>(value));
             ASSERT_EQ(result.value, Arithmetic::load_int16(expected)) << text;
             ASSERT_EQ(result.used, static_cast<int>(text.size())) << text;
             if (value * b.base > 0xFFFF) {
@@ -217,9 +220,9 @@ private:
         std::string s(1, pick("EeDd"));
         if (chance(2)) s += pick("+-");
         if (chance(10)) return s;  // letter, maybe a sign, no digits
-        const int magnitude =
-            chance(3) ? std::uniform_int_distribution<int>(4880, 5000)(random_)  // around the range limits
-                      : std::uniform_int_distribution<int>(0, 99999)(random_);
+        const int magnitude = chance(3)
+                                  ? std::uniform_int_distribution<int>(4880, 5000)(random_)  // around the range limits
+                                  : std::uniform_int_distribution<int>(0, 99999)(random_);
         const bool negative = !s.empty() && s.back() == '-';
         if (negative && magnitude > 9999) return s + std::to_string(magnitude % 10000);
         return s + std::to_string(magnitude);
@@ -255,9 +258,9 @@ TEST(TextToRealPaths, AgreeOnGeneratedTexts) {
                           (software.fault_number() != 0 || s.value == c.value);
         if (!same) {
             ++mismatches;
-            ADD_FAILURE() << "text \"" << text << "\": software " << to_hex(s.value) << " used " << s.used
-                          << " fault " << software.fault_number() << ", coprocessor " << to_hex(c.value) << " used "
-                          << c.used << " fault " << coprocessor.fault_number();
+            ADD_FAILURE() << "text \"" << text << "\": software " << to_hex(s.value) << " used " << s.used << " fault "
+                          << software.fault_number() << ", coprocessor " << to_hex(c.value) << " used " << c.used
+                          << " fault " << coprocessor.fault_number();
         }
         EXPECT_LE(s.used, static_cast<int>(text.size()));
     }

@@ -52,7 +52,8 @@ TEST(Cp437, ControlCodesShowSymbolsNotControls) {
 }
 
 TEST(Cp437, PrintableAsciiIsItself) {
-    for (int code = 32; code < 127; ++code) EXPECT_EQ(cp437_to_unicode(static_cast<std::uint8_t>(code)), char32_t(code));
+    for (int code = 32; code < 127; ++code)
+        EXPECT_EQ(cp437_to_unicode(static_cast<std::uint8_t>(code)), char32_t(code));
 }
 
 TEST(Cp437, KnownGlyphs) {

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/scripted_keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
-#include "platform/pty_fixture.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/pty_fixture.h"
+#include "platform/scripted_keyboard.h"
 #include "platform/terminal_model.h"
 
 namespace xtaldiv {
@@ -401,7 +401,7 @@ TEST(TerminalDisplayJobControl, ResizedTakesTheSizeTheTerminalNowReports) {
     EXPECT_EQ(display.size().rows, 8);
     const std::string small = drain(pty.leader);
     EXPECT_NE(small.find(std::string(30, 'a')), std::string::npos);
-    EXPECT_EQ(small.find('Z'), std::string::npos);  // column 80 is not drawn
+    EXPECT_EQ(small.find('Z'), std::string::npos);        // column 80 is not drawn
     EXPECT_EQ(small.find("\x1b[9;"), std::string::npos);  // nor row 9
 
     ws.ws_col = 80;

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "platform/display_sinks.h"
-#include "platform/scripted_keyboard.h"
 #include "platform/posix/signals.h"
-#include "platform/stream_keyboard.h"
 #include "platform/posix/terminal_keyboard.h"
-#include "platform/pty_fixture.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/pty_fixture.h"
+#include "platform/scripted_keyboard.h"
+#include "platform/stream_keyboard.h"
 
 namespace xtaldiv {
 namespace {
@@ -95,7 +95,9 @@ TEST(StreamKeyboard, EscapeSequenceSplitAcrossReadChunks) {
 }
 
 TEST(StreamKeyboard, LoneEscIsEscWithoutTiming) {
-    EXPECT_EQ(keys_of_pipe("\x1b" "1\n"), (std::vector<KeyCode>{keys::escape, k1, enter}));
+    EXPECT_EQ(keys_of_pipe("\x1b"
+                           "1\n"),
+              (std::vector<KeyCode>{keys::escape, k1, enter}));
     EXPECT_EQ(keys_of_pipe("1\x1b"), (std::vector<KeyCode>{k1, keys::escape}));  // cut off by the end
     EXPECT_EQ(keys_of_pipe("\x1b\n"), (std::vector<KeyCode>{keys::escape, enter}));
 }
@@ -322,7 +324,9 @@ TEST(TerminalKeyboard, EscAloneIsEscOnceTheSequenceTimesOut) {
     TerminalKeyboard keyboard(pty.follower);
     pty.type("\x1b");
     EXPECT_EQ(next_key(keyboard), keys::escape);
-    pty.type("\x1b" "a");  // in one write: Alt+A
+    pty.type(
+        "\x1b"
+        "a");  // in one write: Alt+A
     EXPECT_EQ(next_key(keyboard), 0x1E00);
 }
 

@@ -167,8 +167,8 @@ std::string lines_of(const std::string& paper) {
 TEST(TeletypeDisplay, WholeProgramPrintsTheTranscriptLineByLine) {
     // Typing without editing (the last case scrolls): the paper shows what
     // the transcript holds.
-    for (const std::string typed : {"10\r0\r", "20\r4.194304\r1\r\r", "0.15\r", "5000\r", "0.5\r10.0000000000\r0\r",
-                              "20\r20\r20\r0\r"}) {
+    for (const std::string typed :
+         {"10\r0\r", "20\r4.194304\r1\r\r", "0.15\r", "5000\r", "0.5\r10.0000000000\r0\r", "20\r20\r20\r0\r"}) {
         Paper teletype;
         Paper transcript;
         TeletypeDisplay t(teletype.fd(), 80, 25);
@@ -183,7 +183,9 @@ TEST(TeletypeDisplay, WholeProgramPrintsTheTranscriptLineByLine) {
 TEST(TeletypeDisplay, WholeProgramEchoesTheLineEditor) {
     Paper paper;
     TeletypeDisplay display(paper.fd(), 80, 25);
-    run_on(display, "12\b\b4.19\x1b" "0.15\r");
+    run_on(display,
+           "12\b\b4.19\x1b"
+           "0.15\r");
     const std::string prompt = "Crystal frequency  (MHz)   ";
     EXPECT_EQ(paper.text(), prompt + "12\b \b\b \b4.19" + "\b \b\b \b\b \b\b \b" +
                                 "0.15        \xC3\xB7    1 \xC3\xB7 2    =    75.00000 kHz\r\n\r\n" +

@@ -18,11 +18,16 @@ TEST(TerminalCapabilities, BackColourEraseAndColoursFromTheTerminalDatabase) {
         bool ech;
     };
     const Case cases[] = {
-        {"xterm-256color", true, 256, true}, {"screen-256color", false, 256, false},
-        {"tmux-256color", false, 256, false}, {"xterm", true, 8, true},
-        {"linux", true, 8, true},            {"rxvt", true, 8, false},
-        {"screen", false, 8, false},         {"vt100", false, -1, false},
-        {"no-such-terminal-type", false, -1, false}, {"", false, -1, false},
+        {"xterm-256color", true, 256, true},
+        {"screen-256color", false, 256, false},
+        {"tmux-256color", false, 256, false},
+        {"xterm", true, 8, true},
+        {"linux", true, 8, true},
+        {"rxvt", true, 8, false},
+        {"screen", false, 8, false},
+        {"vt100", false, -1, false},
+        {"no-such-terminal-type", false, -1, false},
+        {"", false, -1, false},
         {nullptr, false, -1, false},
     };
     for (const auto& c : cases) {

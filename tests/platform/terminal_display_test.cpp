@@ -37,89 +37,97 @@ struct TerminalCase {
 // terminal shows the grid.
 TEST(TerminalDisplay, RandomOperationsKeepTheTerminalEqualToTheGrid) {
     const TerminalCase sizes[] = {
-        {"80x25", {80, 25}}, {"80x6", {80, 6}}, {"120x8 (cells right of 80 unused)", {120, 8}},
-        {"40x5", {40, 5}},   {"30x4 (cells right of 30 not drawn)", {30, 4}},
+        {"80x25", {80, 25}},
+        {"80x6", {80, 6}},
+        {"120x8 (cells right of 80 unused)", {120, 8}},
+        {"40x5", {40, 5}},
+        {"30x4 (cells right of 30 not drawn)", {30, 4}},
     };
     for (const bool deferred_wrap : {false, true}) {
-    for (const bool bce : {false, true}) {
-      for (const auto& size : sizes) {
-        const TerminalCase c{size.name, size.size};
-        SCOPED_TRACE(bce ? "bce" : "no bce");
-        SCOPED_TRACE(deferred_wrap ? "wrap deferred" : "autowrap off");
-        Packets packets;
-        TerminalDisplay display(packets.fd(), c.size, ColourMode::basic16,
-                                TerminalCapabilities{bce, bce, -1, deferred_wrap});
-        Console console(display);
-        TerminalModel term(c.size.columns, c.size.rows, bce);
-        std::mt19937 random(12345);
-        const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-        console.initialise();
-        console.clear_window();
-        for (const auto& p : writes_of(display, packets)) term.feed(p);
-        for (int step = 0; step < 1500; ++step) {
-            const int op = pick(0, 11);
-            std::string what;
-            switch (op) {
-                case 0:
-                case 1:
-                case 2: {
-                    std::string text(static_cast<std::size_t>(pick(0, 90)), ' ');
-                    for (char& ch : text) ch = static_cast<char>(pick(0, 4) == 0 ? pick(0, 255) : pick('a', 'z'));
-                    console.write_text(text);
-                    what = "write_text";
-                    break;
+        for (const bool bce : {false, true}) {
+            for (const auto& size : sizes) {
+                const TerminalCase c{size.name, size.size};
+                SCOPED_TRACE(bce ? "bce" : "no bce");
+                SCOPED_TRACE(deferred_wrap ? "wrap deferred" : "autowrap off");
+                Packets packets;
+                TerminalDisplay display(packets.fd(), c.size, ColourMode::basic16,
+                                        TerminalCapabilities{bce, bce, -1, deferred_wrap});
+                Console console(display);
+                TerminalModel term(c.size.columns, c.size.rows, bce);
+                std::mt19937 random(12345);
+                const auto pick = [&](int low, int high) {
+                    return std::uniform_int_distribution<int>(low, high)(random);
+                };
+                console.initialise();
+                console.clear_window();
+                for (const auto& p : writes_of(display, packets)) term.feed(p);
+                for (int step = 0; step < 1500; ++step) {
+                    const int op = pick(0, 11);
+                    std::string what;
+                    switch (op) {
+                        case 0:
+                        case 1:
+                        case 2: {
+                            std::string text(static_cast<std::size_t>(pick(0, 90)), ' ');
+                            for (char& ch : text)
+                                ch = static_cast<char>(pick(0, 4) == 0 ? pick(0, 255) : pick('a', 'z'));
+                            console.write_text(text);
+                            what = "write_text";
+                            break;
+                        }
+                        case 3:
+                            console.new_line();
+                            what = "new_line";
+                            break;
+                        case 4:
+                            console.move_to_column(pick(-2, 90));
+                            what = "move_to_column";
+                            break;
+                        case 5:
+                            console.set_colour(pick(0, 31),
+                                               pick(0, 3) == 0 ? std::optional<int>(pick(0, 7)) : std::nullopt,
+                                               std::nullopt, ProgramPosition::none);
+                            what = "set_colour";
+                            break;
+                        case 6:
+                            if (console.column() != 1 || console.row() != 1) console.step_back();
+                            what = "step_back";
+                            break;
+                        case 7:
+                            console.clear_window(pick(0, 20) == 0 ? -1 : 3);
+                            what = "clear_window";
+                            break;
+                        case 8:
+                            console.show_cursor();
+                            what = "show";
+                            break;
+                        case 9:
+                            console.hide_cursor();
+                            what = "hide";
+                            break;
+                        case 10:
+                            console.write_repeated(static_cast<std::uint8_t>(pick(0, 255)), pick(0, 5));
+                            what = "write_repeated";
+                            break;
+                        default:
+                            console.ensure_room(pick(0, 85));
+                            what = "ensure_room";
+                            break;
+                    }
+                    const auto written = writes_of(display, packets);
+                    ASSERT_LE(written.size(), 1u) << c.name << " step " << step << " " << what;
+                    for (const auto& p : written) term.feed(p);
+                    expect_shows(term, console, c.size.columns,
+                                 std::string(c.name) + " step " + std::to_string(step) + " " + what);
+                    if (testing::Test::HasFatalFailure()) return;
                 }
-                case 3:
-                    console.new_line();
-                    what = "new_line";
-                    break;
-                case 4:
-                    console.move_to_column(pick(-2, 90));
-                    what = "move_to_column";
-                    break;
-                case 5:
-                    console.set_colour(pick(0, 31), pick(0, 3) == 0 ? std::optional<int>(pick(0, 7)) : std::nullopt,
-                                       std::nullopt, ProgramPosition::none);
-                    what = "set_colour";
-                    break;
-                case 6:
-                    if (console.column() != 1 || console.row() != 1) console.step_back();
-                    what = "step_back";
-                    break;
-                case 7:
-                    console.clear_window(pick(0, 20) == 0 ? -1 : 3);
-                    what = "clear_window";
-                    break;
-                case 8:
-                    console.show_cursor();
-                    what = "show";
-                    break;
-                case 9:
-                    console.hide_cursor();
-                    what = "hide";
-                    break;
-                case 10:
-                    console.write_repeated(static_cast<std::uint8_t>(pick(0, 255)), pick(0, 5));
-                    what = "write_repeated";
-                    break;
-                default:
-                    console.ensure_room(pick(0, 85));
-                    what = "ensure_room";
-                    break;
+                console.restore_display();
+                console.close();
+                for (const auto& p : writes_of(display, packets)) term.feed(p);
+                EXPECT_TRUE(term.autowrap()) << c.name;
+                EXPECT_TRUE(term.cursor_visible()) << c.name;
             }
-            const auto written = writes_of(display, packets);
-            ASSERT_LE(written.size(), 1u) << c.name << " step " << step << " " << what;
-            for (const auto& p : written) term.feed(p);
-            expect_shows(term, console, c.size.columns, std::string(c.name) + " step " + std::to_string(step) + " " + what);
-            if (testing::Test::HasFatalFailure()) return;
         }
-        console.restore_display();
-        console.close();
-        for (const auto& p : writes_of(display, packets)) term.feed(p);
-        EXPECT_TRUE(term.autowrap()) << c.name;
-        EXPECT_TRUE(term.cursor_visible()) << c.name;
-      }
-    }
     }
 }
 
@@ -129,8 +137,8 @@ TEST(TerminalDisplay, GeometryFromTheTerminalSize) {
         int columns, rows;
     };
     const Case cases[] = {
-        {TerminalSize{80, 24}, 80, 24},   {TerminalSize{132, 50}, 80, 50}, {TerminalSize{79, 25}, 40, 25},
-        {TerminalSize{40, 10}, 40, 10},   {TerminalSize{20, 5}, 40, 5},    {std::nullopt, 80, 25},
+        {TerminalSize{80, 24}, 80, 24}, {TerminalSize{132, 50}, 80, 50}, {TerminalSize{79, 25}, 40, 25},
+        {TerminalSize{40, 10}, 40, 10}, {TerminalSize{20, 5}, 40, 5},    {std::nullopt, 80, 25},
         {TerminalSize{0, 0}, 80, 25},
     };
     for (const auto& c : cases) {
@@ -216,7 +224,8 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {"one character in the cursor cell: the clear's colours still in force", [](Console& c) { c.write_text("A"); }, "A"},
+        {"one character in the cursor cell: the clear's colours still in force", [](Console& c) { c.write_text("A"); },
+         "A"},
         {"set_colour alone writes nothing; then one SGR for two cells",
          [](Console& c) {
              c.set_colour(15, std::nullopt, std::nullopt, ProgramPosition::none);
@@ -227,7 +236,12 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
         {"a space over a space: written again, shorter than a move", [](Console& c) { c.write_text(" "); }, " "},
         {"nothing changes", [](Console& c) { c.ensure_room(3); }, ""},
         {"cursor shown", [](Console& c) { c.show_cursor(); }, "\x1b[?25h"},
-        {"cursor shown twice", [](Console& c) { c.show_cursor(); c.show_cursor(); }, "\x1b[?25h"},
+        {"cursor shown twice",
+         [](Console& c) {
+             c.show_cursor();
+             c.show_cursor();
+         },
+         "\x1b[?25h"},
         {"move to column 40 over blanks", [](Console& c) { c.move_to_column(40); }, "\x1b[39C"},
         {"step back from column 1 of row 2",
          [](Console& c) {
@@ -254,10 +268,8 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
          },
          // back to column 1 by CR, and the unchanged "b" written again
          "ab\x1b[?25h\rXb"},
-        {"a short gap of unchanged cells is written again",
-         [](Console& c) { c.write_text("a   b"); }, "a   b"},
-        {"a gap as long as a cursor move is skipped",
-         [](Console& c) { c.write_text("a      b"); }, "a\x1b[6Cb"},
+        {"a short gap of unchanged cells is written again", [](Console& c) { c.write_text("a   b"); }, "a   b"},
+        {"a gap as long as a cursor move is skipped", [](Console& c) { c.write_text("a      b"); }, "a\x1b[6Cb"},
         {"a cell in a new colour over a blank",
          [](Console& c) {
              c.write_text("a");
@@ -400,12 +412,8 @@ void random_operation(Console& console, std::mt19937& random) {
             console.write_text(text);
             break;
         }
-        case 3:
-            console.new_line();
-            break;
-        case 4:
-            console.move_to_column(pick(1, 60));
-            break;
+        case 3: console.new_line(); break;
+        case 4: console.move_to_column(pick(1, 60)); break;
         case 5:
             console.set_colour(pick(0, 31), pick(0, 3) == 0 ? std::optional<int>(pick(0, 7)) : std::nullopt,
                                std::nullopt, ProgramPosition::none);
@@ -465,29 +473,29 @@ TEST(TerminalDisplay, SuspendBeforeAnyPresentOrAfterCloseWritesNothing) {
 // resume shows the grid and the cursor again, in one write.
 TEST(TerminalDisplay, ResumeRepaintsEveryCellAndTheCursorInOneWrite) {
     for (const bool deferred_wrap : {false, true}) {
-    for (const bool visible : {true, false}) {
-        Packets packets;
-        TerminalDisplay display(packets.fd(), TerminalSize{80, 25}, ColourMode::basic16,
-                                TerminalCapabilities{false, false, -1, deferred_wrap});
-        Console console(display);
-        TerminalModel term(80, 25);
-        console.initialise();
-        console.clear_window();
-        fill_screen(console);
-        if (!visible) console.hide_cursor();
-        for (const auto& p : writes_of(display, packets)) term.feed(p);
-        display.suspend();
-        for (const auto& p : writes_of(display, packets)) term.feed(p);
-        EXPECT_TRUE(term.autowrap());
-        EXPECT_TRUE(term.cursor_visible());
-        term.scribble();
-        display.resume();
-        const auto written = writes_of(display, packets);
-        ASSERT_EQ(written.size(), 1u);
-        term.feed(written[0]);
-        EXPECT_EQ(term.autowrap(), deferred_wrap);
-        expect_shows(term, console, 80, visible ? "cursor shown" : "cursor hidden");
-    }
+        for (const bool visible : {true, false}) {
+            Packets packets;
+            TerminalDisplay display(packets.fd(), TerminalSize{80, 25}, ColourMode::basic16,
+                                    TerminalCapabilities{false, false, -1, deferred_wrap});
+            Console console(display);
+            TerminalModel term(80, 25);
+            console.initialise();
+            console.clear_window();
+            fill_screen(console);
+            if (!visible) console.hide_cursor();
+            for (const auto& p : writes_of(display, packets)) term.feed(p);
+            display.suspend();
+            for (const auto& p : writes_of(display, packets)) term.feed(p);
+            EXPECT_TRUE(term.autowrap());
+            EXPECT_TRUE(term.cursor_visible());
+            term.scribble();
+            display.resume();
+            const auto written = writes_of(display, packets);
+            ASSERT_EQ(written.size(), 1u);
+            term.feed(written[0]);
+            EXPECT_EQ(term.autowrap(), deferred_wrap);
+            expect_shows(term, console, 80, visible ? "cursor shown" : "cursor hidden");
+        }
     }
 }
 
@@ -496,9 +504,14 @@ TEST(TerminalDisplay, ResumeRepaintsEveryCellAndTheCursorInOneWrite) {
 // the whole grid.
 TEST(TerminalDisplay, ResizedTerminalShowsTheClippedGridThroughEveryOperation) {
     const TerminalCase cases[] = {
-        {"30x8", {30, 8}},         {"80x10 (shorter)", {80, 10}}, {"100x30 (larger than the grid)", {100, 30}},
-        {"40x25", {40, 25}},       {"20x3", {20, 3}},             {"80x1", {80, 1}},
-        {"1x1", {1, 1}},           {"80x25 (unchanged)", {80, 25}},
+        {"30x8", {30, 8}},
+        {"80x10 (shorter)", {80, 10}},
+        {"100x30 (larger than the grid)", {100, 30}},
+        {"40x25", {40, 25}},
+        {"20x3", {20, 3}},
+        {"80x1", {80, 1}},
+        {"1x1", {1, 1}},
+        {"80x25 (unchanged)", {80, 25}},
     };
     for (const auto& c : cases) {
         Packets packets;
@@ -643,11 +656,11 @@ TEST(TerminalEnvironment, SizeFromColumnsAndLines) {
         {"132", "50", TerminalSize{132, 50}},
         {"40", nullptr, TerminalSize{40, 25}},
         {nullptr, "10", TerminalSize{80, 10}},
-        {"0", "10", TerminalSize{80, 10}},     // 0 counts as unset
+        {"0", "10", TerminalSize{80, 10}},  // 0 counts as unset
         {"abc", "", std::nullopt},
         {"-5", "5", TerminalSize{80, 5}},
         {"12a", "7", TerminalSize{80, 7}},
-        {"10000", "5", TerminalSize{80, 5}},   // more than four digits
+        {"10000", "5", TerminalSize{80, 5}},  // more than four digits
         {"9999", "9999", TerminalSize{9999, 9999}},
         {" 40", "6 ", std::nullopt},
         {"", "", std::nullopt},
@@ -655,7 +668,8 @@ TEST(TerminalEnvironment, SizeFromColumnsAndLines) {
     };
     for (const auto& c : cases) {
         const auto got = size_from_environment(c.columns, c.lines);
-        const std::string name = std::string(c.columns ? c.columns : "(unset)") + " x " + (c.lines ? c.lines : "(unset)");
+        const std::string name =
+            std::string(c.columns ? c.columns : "(unset)") + " x " + (c.lines ? c.lines : "(unset)");
         ASSERT_EQ(got.has_value(), c.size.has_value()) << name;
         if (got) {
             EXPECT_EQ(got->columns, c.size->columns) << name;

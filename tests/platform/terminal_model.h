@@ -219,7 +219,8 @@ private:
 };
 
 // The model shows what the console holds, in the cells the terminal has.
-inline void expect_shows(const TerminalModel& term, const Console& console, int term_columns, const std::string& where) {
+inline void expect_shows(const TerminalModel& term, const Console& console, int term_columns,
+                         const std::string& where) {
     const int columns = std::min(console.width(), term_columns);
     for (int row = 1; row <= console.height(); ++row) {
         for (int column = 1; column <= columns; ++column) {

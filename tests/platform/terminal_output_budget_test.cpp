@@ -149,7 +149,9 @@ TEST(TerminalOutputBudget, TheTableOnOtherSizesWithBackColourErase) {
 // Whenever the program waits for a key, the terminal shows everything drawn
 // so far: the prompt, then each key typed, then a whole table.
 TEST(TerminalOutputBudget, AWaitForAKeyFindsEverythingOnTheTerminal) {
-    const std::string typed = "12\x08" "0.15\r0\r";
+    const std::string typed =
+        "12\x08"
+        "0.15\r0\r";
     TerminalModel term(80, 25);
     std::vector<std::string> shown;  // the cursor's row, up to the cursor, at each wait
     Packets packets;
@@ -157,7 +159,8 @@ TEST(TerminalOutputBudget, AWaitForAKeyFindsEverythingOnTheTerminal) {
     KeysAfterWaits keys(typed, [&] {
         for (const auto& p : packets.take()) term.feed(p);
         std::string row;
-        for (int column = 1; column < term.column(); ++column) row += static_cast<char>(term.at(column, term.row()).glyph);
+        for (int column = 1; column < term.column(); ++column)
+            row += static_cast<char>(term.at(column, term.row()).glyph);
         shown.push_back(row);
     });
     keys.set_flush_before_wait([&] { display.before_wait(); });

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/display_sinks.h"
 #include "platform/cp437.h"
+#include "platform/display_sinks.h"
 #include "platform/transcript_display.h"
 
 namespace xtaldiv {
@@ -89,7 +89,8 @@ TEST(TranscriptDisplay, EveryCodeAtEveryColumnIsItsGlyph) {
         std::string line(transcript_line_room, '\0');
         line.resize(write_transcript_line(view, row, line.data()));
         std::string want;
-        for (int i = 1; i <= 80; ++i) want += i == column ? std::string(cp437_to_utf8(static_cast<std::uint8_t>(code))) : "a";
+        for (int i = 1; i <= 80; ++i)
+            want += i == column ? std::string(cp437_to_utf8(static_cast<std::uint8_t>(code))) : "a";
         EXPECT_EQ(line, want + "\n") << "code " << code << " at column " << column;
     }
 }

@@ -13,16 +13,16 @@
 namespace xtaldiv::real_test {
 namespace {
 
-constexpr std::uint32_t single_ten = 0x41200000;        // 10.0f
-constexpr std::uint32_t single_forty_k = 0x471C4000;    // 40000.0f
-constexpr std::uint32_t single_0_069 = 0x3D8D4FDF;      // 0.069f
+constexpr std::uint32_t single_ten = 0x41200000;      // 10.0f
+constexpr std::uint32_t single_forty_k = 0x471C4000;  // 40000.0f
+constexpr std::uint32_t single_0_069 = 0x3D8D4FDF;    // 0.069f
 const Extended one = hex("3fff8000000000000000");
 const Extended zero{};
 const Extended infinity = hex("7fff8000000000000000");
 const Extended max_finite = hex("7ffeffffffffffffffff");
 const Extended signalling_nan = hex("7fff8000000000000123");
 const Extended quiet_nan = hex("7fffc000000000000123");
-const Extended e39 = hex("4080bc143fa4e250eb31");            // 1E39
+const Extended e39 = hex("4080bc143fa4e250eb31");              // 1E39
 const Extended near_single_max = hex("407efffffeac35c1a19c");  // 3.4028234E38
 
 class Contract : public ::testing::TestWithParam<ArithmeticPath> {
@@ -40,12 +40,9 @@ TEST_P(Contract, StoreInt16RoundsToNearestEvenAndFaultsOutOfRange) {
         std::int16_t expected;
         std::uint16_t fault;
     } cases[] = {
-        {"400dfffefae147ae147b", "32767.49", 32767, 0},
-        {"400dffff000000000000", "32767.5", -32768, 6},
-        {"c00e8000800000000000", "-32768.5", -32768, 0},
-        {"bffe8000000000000000", "-0.5", 0, 0},
-        {"3fffc000000000000000", "1.5", 2, 0},
-        {"4000a000000000000000", "2.5", 2, 0},
+        {"400dfffefae147ae147b", "32767.49", 32767, 0},  {"400dffff000000000000", "32767.5", -32768, 6},
+        {"c00e8000800000000000", "-32768.5", -32768, 0}, {"bffe8000000000000000", "-0.5", 0, 0},
+        {"3fffc000000000000000", "1.5", 2, 0},           {"4000a000000000000000", "2.5", 2, 0},
     };
     for (const auto& c : cases) {
         Arithmetic a = arithmetic();

@@ -60,8 +60,8 @@ TEST_P(ConformanceStores, SingleAndInt16Requests) {
         const auto value = extended_from_hex(request.substr(space + 1));
         ASSERT_TRUE(value) << "line " << line;
         const std::string given = answer(arithmetic, kind, *value);
-        EXPECT_TRUE(accepted(accept, given)) << "line " << line << ": " << request << " -> " << given
-                                             << ", accepted: " << accept;
+        EXPECT_TRUE(accepted(accept, given))
+            << "line " << line << ": " << request << " -> " << given << ", accepted: " << accept;
         ++checked;
     }
     EXPECT_GT(checked, 0);

@@ -41,7 +41,7 @@ private:
         switch (below(14)) {
             case 0: return any();
             case 1: return special();
-            case 2: return Extended::make(bit(), 0, patterned() >> below(64));  // denormal
+            case 2: return Extended::make(bit(), 0, patterned() >> below(64));   // denormal
             case 3: return Extended::make(bit(), 0, patterned() | integer_bit);  // pseudo-denormal
             case 4: return single_overflow_edge();
             case 5: return near_half_integer();

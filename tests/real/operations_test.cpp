@@ -120,15 +120,14 @@ const BinaryCase binary_cases[] = {
     {"quiet NaN passes", Binary::add, quiet_nan, one, quiet_nan, "-"},
     {"quiet NaN passes as divisor", Binary::divide, one, quiet_nan, quiet_nan, "-"},
     {"signalling NaN is quietened", Binary::add, one, signalling_nan, quiet_nan, "I"},
-    {"quiet beats signalling", Binary::multiply, "7fff8000000000000fff", "ffffc000000000000001",
-     "ffffc000000000000001", "I"},
+    {"quiet beats signalling", Binary::multiply, "7fff8000000000000fff", "ffffc000000000000001", "ffffc000000000000001",
+     "I"},
     {"larger significand of two quiet", Binary::multiply, "7fffc000000000000001", "ffffc000000000000002",
      "ffffc000000000000002", "-"},
     {"larger significand of two signalling", Binary::subtract, "ffff8000000000000003", "7fff8000000000000002",
      "ffffc000000000000003", "I"},
     {"equal significands: the positive", Binary::divide, "ffffc000000000000123", quiet_nan, quiet_nan, "-"},
-    {"equal significands: the positive, either order", Binary::add, quiet_nan, "ffffc000000000000123", quiet_nan,
-     "-"},
+    {"equal significands: the positive, either order", Binary::add, quiet_nan, "ffffc000000000000123", quiet_nan, "-"},
     {"NaN against infinity", Binary::subtract, plus_inf, quiet_nan, quiet_nan, "-"},
     {"NaN against zero in a division", Binary::divide, plus_zero, quiet_nan, quiet_nan, "-"},
     // Formats the x87 refuses.
@@ -296,8 +295,7 @@ TEST_P(Operations, StoreInt16AllHalfIntegers) {
     for (int twice = -2 * 32769 - 1; twice <= 2 * 32768 + 1; ++twice) {
         const Extended exact = Arithmetic::load_uint64(static_cast<std::uint64_t>(twice < 0 ? -twice : twice));
         // twice / 2: one less in the exponent; zero stays zero.
-        const Extended value =
-            exact.is_zero() ? exact : Extended::make(twice < 0, exact.exp() - 1, exact.sig);
+        const Extended value = exact.is_zero() ? exact : Extended::make(twice < 0, exact.exp() - 1, exact.sig);
         for (int nudge = -1; nudge <= 1; ++nudge) {
             Extended v = value;
             if (!v.is_zero() && nudge != 0) {

@@ -36,13 +36,13 @@ std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a,
 
 namespace {
 
-constexpr PathOperations software_operations{soft::add,    soft::subtract,         soft::multiply,
-                                             soft::divide, soft::round_to_integer, soft::store_single,
-                                             soft::store_int16, [] {}};
+constexpr PathOperations software_operations{
+    soft::add,          soft::subtract,    soft::multiply, soft::divide, soft::round_to_integer,
+    soft::store_single, soft::store_int16, [] {}};
 #if defined(XTALDIV_HAVE_X87)
-constexpr PathOperations x87_operations{x87::add,    x87::subtract,         x87::multiply,
-                                        x87::divide, x87::round_to_integer, x87::store_single,
-                                        x87::store_int16, x87::reset};
+constexpr PathOperations x87_operations{
+    x87::add,          x87::subtract,    x87::multiply, x87::divide, x87::round_to_integer,
+    x87::store_single, x87::store_int16, x87::reset};
 #endif
 
 }  // namespace
@@ -91,8 +91,8 @@ Extended Arithmetic::load_uint64(std::uint64_t value) {
 
 Extended Arithmetic::load_int16(std::int16_t value) {
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-static_cast<int>(value))
-                                             : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-static_cast<int>(value)) : static_cast<std::uint64_t>(value);
     return load_uint64(magnitude).with_sign(negative && magnitude != 0);
 }
 
@@ -100,7 +100,6 @@ void Arithmetic::record_fault(Operation op, ExceptionFlags flags, Extended a, Ex
     if (fault_number_ == 0) fault_number_ = fault_error_number(op, flags, a, b);
     reset();
 }
-
 
 Comparison Arithmetic::compare(Extended a, Extended b) {
     if (a.is_nan() || b.is_nan()) return Comparison::unordered;

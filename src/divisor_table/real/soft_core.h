@@ -16,11 +16,11 @@ constexpr std::uint64_t quiet_bit = 0x4000000000000000ULL;
 
 enum class Kind {
     zero,
-    finite,          // normal, denormal or pseudo-denormal
+    finite,  // normal, denormal or pseudo-denormal
     infinity,
     quiet_nan,
     signalling_nan,
-    unsupported,     // unnormal, pseudo-zero, pseudo-NaN, pseudo-infinity
+    unsupported,  // unnormal, pseudo-zero, pseudo-NaN, pseudo-infinity
 };
 
 // A finite operand is held normalised: sig has bit 63 set and the value is

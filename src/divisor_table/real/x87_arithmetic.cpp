@@ -91,10 +91,7 @@ std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
     const Native x = native(a);
     std::uint32_t bits;
     std::uint16_t status;
-    __asm__ volatile("fldt %[x]\n\tfstps %[r]\n\tfnstsw %[s]"
-                     : [r] "=m"(bits), [s] "=a"(status)
-                     : [x] "m"(x)
-                     : "st");
+    __asm__ volatile("fldt %[x]\n\tfstps %[r]\n\tfnstsw %[s]" : [r] "=m"(bits), [s] "=a"(status) : [x] "m"(x) : "st");
     take_flags(status, flags);
     return bits;
 }
@@ -103,10 +100,7 @@ std::int16_t store_int16(Extended a, ExceptionFlags& flags) {
     const Native x = native(a);
     std::int16_t r;
     std::uint16_t status;
-    __asm__ volatile("fldt %[x]\n\tfistps %[r]\n\tfnstsw %[s]"
-                     : [r] "=m"(r), [s] "=a"(status)
-                     : [x] "m"(x)
-                     : "st");
+    __asm__ volatile("fldt %[x]\n\tfistps %[r]\n\tfnstsw %[s]" : [r] "=m"(r), [s] "=a"(status) : [x] "m"(x) : "st");
     take_flags(status, flags);
     return r;
 }

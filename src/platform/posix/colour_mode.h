@@ -13,9 +13,9 @@ enum class ColourMode { true_colour, indexed256, basic16, monochrome };
 
 // The variables that decide, each null when unset.
 struct ColourEnvironment {
-    const char* no_color = nullptr;        // NO_COLOR
-    const char* forced = nullptr;          // XTALDIV_COLORS: "16", "256" or "truecolor"
-    const char* colorterm = nullptr;       // COLORTERM
+    const char* no_color = nullptr;   // NO_COLOR
+    const char* forced = nullptr;     // XTALDIV_COLORS: "16", "256" or "truecolor"
+    const char* colorterm = nullptr;  // COLORTERM
 };
 
 // NO_COLOR set and not empty: monochrome. Else XTALDIV_COLORS when it holds

@@ -11,7 +11,8 @@ namespace xtaldiv {
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
-static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 
 // The flag the handler sets: the one piece of state a signal handler cannot
 // be handed any other way.

@@ -35,15 +35,13 @@ struct HandledSignal {
 // The real-time signals (SIGRTMIN to SIGRTMAX) are fatal too; their numbers
 // are only known at run time. SIGPIPE is ignored: writes see EPIPE.
 inline constexpr HandledSignal handled_signals[] = {
-    {SIGQUIT, SignalRole::break_request}, {SIGINT, SignalRole::break_request},
-    {SIGTERM, SignalRole::break_request}, {SIGHUP, SignalRole::break_request},
-    {SIGTSTP, SignalRole::job_control},   {SIGCONT, SignalRole::job_control},
-    {SIGWINCH, SignalRole::job_control},
-    {SIGILL, SignalRole::fatal},  {SIGTRAP, SignalRole::fatal}, {SIGABRT, SignalRole::fatal},
-    {SIGBUS, SignalRole::fatal},  {SIGFPE, SignalRole::fatal},  {SIGSEGV, SignalRole::fatal},
-    {SIGUSR1, SignalRole::fatal}, {SIGUSR2, SignalRole::fatal}, {SIGALRM, SignalRole::fatal},
-    {SIGXCPU, SignalRole::fatal}, {SIGXFSZ, SignalRole::fatal}, {SIGVTALRM, SignalRole::fatal},
-    {SIGPROF, SignalRole::fatal}, {SIGSYS, SignalRole::fatal},
+    {SIGQUIT, SignalRole::break_request}, {SIGINT, SignalRole::break_request}, {SIGTERM, SignalRole::break_request},
+    {SIGHUP, SignalRole::break_request},  {SIGTSTP, SignalRole::job_control},  {SIGCONT, SignalRole::job_control},
+    {SIGWINCH, SignalRole::job_control},  {SIGILL, SignalRole::fatal},         {SIGTRAP, SignalRole::fatal},
+    {SIGABRT, SignalRole::fatal},         {SIGBUS, SignalRole::fatal},         {SIGFPE, SignalRole::fatal},
+    {SIGSEGV, SignalRole::fatal},         {SIGUSR1, SignalRole::fatal},        {SIGUSR2, SignalRole::fatal},
+    {SIGALRM, SignalRole::fatal},         {SIGXCPU, SignalRole::fatal},        {SIGXFSZ, SignalRole::fatal},
+    {SIGVTALRM, SignalRole::fatal},       {SIGPROF, SignalRole::fatal},        {SIGSYS, SignalRole::fatal},
 #ifdef SIGPOLL
     {SIGPOLL, SignalRole::fatal},
 #endif

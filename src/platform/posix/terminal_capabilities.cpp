@@ -18,8 +18,7 @@ TerminalCapabilities read_terminal_capabilities(const char* term, int fd) {
     TERMINAL* entry = cur_term;
     // tigetflag: 1 present, 0 absent, -1 not a boolean capability.
     capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) == 1;
-    capabilities.deferred_wrap =
-        tigetflag(const_cast<char*>("am")) == 1 && tigetflag(const_cast<char*>("xenl")) == 1;
+    capabilities.deferred_wrap = tigetflag(const_cast<char*>("am")) == 1 && tigetflag(const_cast<char*>("xenl")) == 1;
     // tigetstr: the string, nullptr absent, (char*)-1 not a string capability.
     const char* ech = tigetstr(const_cast<char*>("ech"));
     capabilities.erase_characters =

@@ -106,9 +106,7 @@ TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, C
     buffer_.reserve(flush_bound + 4096);
 }
 
-DisplayFacts TerminalDisplay::facts() {
-    return DisplayFacts{size_.columns >= 80 ? 80 : 40, size_.rows, 1, 1};
-}
+DisplayFacts TerminalDisplay::facts() { return DisplayFacts{size_.columns >= 80 ? 80 : 40, size_.rows, 1, 1}; }
 
 void TerminalDisplay::begin(const ScreenView& screen) {
     if (!started_) {
@@ -166,9 +164,7 @@ int digits(int value) { return value >= 1000 ? 4 : value >= 100 ? 3 : value >= 1
 
 int TerminalDisplay::visible_rows(const ScreenView& screen) const { return std::min(screen.height, size_.rows); }
 
-int TerminalDisplay::visible_columns(const ScreenView& screen) const {
-    return std::min(screen.width, size_.columns);
-}
+int TerminalDisplay::visible_columns(const ScreenView& screen) const { return std::min(screen.width, size_.columns); }
 
 // The bytes of the cells from..to-1 of `row` written again, when they need
 // no colour change; 0 when one of them would.
@@ -301,9 +297,7 @@ void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row)
             }
             buffer_ += 'H';
             break;
-        case Start::here:
-            append_horizontal(screen, cursor_column_, column, row, best_rewrite);
-            break;
+        case Start::here: append_horizontal(screen, cursor_column_, column, row, best_rewrite); break;
         case Start::cha:
             append_csi(buffer_);
             append_number(buffer_, column);
@@ -442,8 +436,9 @@ int TerminalDisplay::blank_run(const ScreenView& screen, int column, int last, i
 #if defined(__SSE2__)
     for (; c + 7 <= last; c += 8) {
         const __m128i eight = load_8(cells + c - 1);
-        const __m128i blank = _mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(static_cast<short>(0xFF | background_bits << 8))),
-                                              _mm_set1_epi16(static_cast<short>(32 | background << 8)));
+        const __m128i blank =
+            _mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(static_cast<short>(0xFF | background_bits << 8))),
+                            _mm_set1_epi16(static_cast<short>(32 | background << 8)));
         if (bits_of_8(blank) != 0xFFu) break;
         const unsigned not_shown = to_draw_of_8(eight, shown + c - 1, background_mask_);
         to_draw += std::popcount(not_shown);
@@ -504,8 +499,8 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
     last = std::min(last, visible_rows(screen));
     for (int row = first; row <= last; ++row) {
         ChangedColumns& changed = pending_[static_cast<std::size_t>(row - 1)];
-        ChangedColumns span = whole_rows && row >= whole_first_ && row <= whole_last_ ? ChangedColumns{1, columns}
-                                                                                         : changed;
+        ChangedColumns span =
+            whole_rows && row >= whole_first_ && row <= whole_last_ ? ChangedColumns{1, columns} : changed;
         changed = ChangedColumns{};
         span.last = std::min(span.last, columns);
         Shown* shown = shown_row(row);
@@ -569,7 +564,8 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     if (erased_in_colour) {
         // The line feed leaves the new row blank in the background in force.
         const std::optional<std::uint8_t> in_force = sgr_.in_force();
-        if (!in_force || (*in_force & 0x70) != (sgr_.look(screen.blank.attr) & 0x70)) sgr_.set(screen.blank.attr, buffer_);
+        if (!in_force || (*in_force & 0x70) != (sgr_.look(screen.blank.attr) & 0x70))
+            sgr_.set(screen.blank.attr, buffer_);
     }
     buffer_ += '\n';
     shown_top_ = (shown_top_ + 1) % shown_height_;
@@ -695,9 +691,7 @@ void TerminalDisplay::set_size(TerminalSize size) {
     repaint();
 }
 
-void TerminalDisplay::resized() {
-    set_size(query_terminal_size(fd_).value_or(size_));
-}
+void TerminalDisplay::resized() { set_size(query_terminal_size(fd_).value_or(size_)); }
 
 void TerminalDisplay::repaint() {
     if (!presented_ || closed_) return;

@@ -46,8 +46,8 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
-#include "platform/posix/job_control.h"
 #include "platform/fd_writer.h"
+#include "platform/posix/job_control.h"
 #include "platform/posix/sgr_encoder.h"
 #include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_session.h"
@@ -168,7 +168,8 @@ private:
     void append_horizontal(const ScreenView& screen, int from, int to, int row, bool rewrite);
     // The cursor to a cell, by the shortest motion (none when it is there).
     void go_to(const ScreenView& screen, int column, int row) {
-        if (!row_known_ || !column_known_ || cursor_row_ != row || cursor_column_ != column) move_cursor(screen, column, row);
+        if (!row_known_ || !column_known_ || cursor_row_ != row || cursor_column_ != column)
+            move_cursor(screen, column, row);
     }
     void move_cursor(const ScreenView& screen, int column, int row);
     void append_right(int cells);  // CUF

@@ -4,10 +4,10 @@
 #pragma once
 #include <chrono>
 
-#include "platform/posix/job_control.h"
 #include "platform/key_decoder.h"
 #include "platform/key_queue.h"
 #include "platform/keyboard.h"
+#include "platform/posix/job_control.h"
 
 namespace xtaldiv {
 

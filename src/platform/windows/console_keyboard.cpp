@@ -48,9 +48,7 @@ bool ConsoleKeyboard::key_waiting() {
     return !keys_.empty();
 }
 
-KeyCode ConsoleKeyboard::take_key() {
-    return keys_.take();
-}
+KeyCode ConsoleKeyboard::take_key() { return keys_.take(); }
 
 void ConsoleKeyboard::wait(const std::atomic<bool>& wake) {
     if (!keys_.empty() || wake.load()) return;
