@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every test of the project, after installing what the machine lacks:
 #  1. build/          warnings as errors; unit tests, conformance and end-to-end tests (ctest);
-#                     then clang-tidy over src/ and tools/ (tests/lint.sh) and the include
-#                     rules of ARCHITECTURE.md (tests/include_rules.py);
+#                     then clang-tidy over src/ and tools/ (tests/lint.sh), the include
+#                     rules of ARCHITECTURE.md (tests/include_rules.py) and the layout of
+#                     .clang-format (tests/format_check.sh);
 #  2. build-nogtest/  the program alone, configured as on a machine without GoogleTest;
 #  3. build-asan/     the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #  4. build-fuzz/     the libFuzzer targets (clang), each run for a bounded time;
@@ -12,7 +13,7 @@
 #                     sessions and the console in tmux, under wine (its own prefix in the tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # a shared machine: at most 8
+jobs=$(nproc)
 
 # What a fresh machine lacks (tests/packages.txt).
 bash tests/install_packages.sh
@@ -22,6 +23,7 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 bash tests/lint.sh build "$jobs"
 python3 tests/include_rules.py
+bash tests/format_check.sh "$jobs"
 
 bash tests/build_without_gtest.sh
 
