@@ -28,6 +28,28 @@ void fill_cells(Cell* cells, int n, Cell cell) {
 #endif
     std::fill(cells + i, cells + n, cell);
 }
+
+// n cells from n codes in one attribute. With SSE2, 16 codes a load, each
+// paired with the attribute by an unpack: the compiler's own loop checks
+// for overlap and runs a scalar tail, which costs more than the short texts
+// of a table line take to copy.
+void copy_codes(Cell* cells, const char* codes, int n, TextAttribute attribute) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_unpacklo_epi8(bytes, attributes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + 8), _mm_unpackhi_epi8(bytes, attributes));
+    }
+    if (i + 8 <= n) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_unpacklo_epi8(bytes, attributes));
+        i += 8;
+    }
+#endif
+    for (; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
+}
 }  // namespace
 
 Console::Console(Display& display) : display_(display), presents_(display.shows_present()) {
@@ -252,10 +274,8 @@ void Console::write_text(std::string_view text) {
     // The attribute in a local: a cell store could alias the member, so the
     // loop would read it again for every cell.
     const TextAttribute attribute = attribute_;
-    put_run(static_cast<int>(text.size()), [text, attribute](Cell* cells, int done, int n) {
-        const char* codes = text.data() + done;
-        for (int i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
-    });
+    put_run(static_cast<int>(text.size()),
+            [text, attribute](Cell* cells, int done, int n) { copy_codes(cells, text.data() + done, n, attribute); });
     present();
 }
 
