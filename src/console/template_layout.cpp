@@ -105,9 +105,10 @@ void assemble(const NumericField& f, bool negative, const Layout& l, std::string
 
     const int width = f.field_width + l.widened;
     const auto fill = static_cast<std::size_t>(std::max(0, width - static_cast<int>(body)));
-    // Sized once, then written in place.
+    // Sized once with the fill character throughout, then written in place:
+    // the fill is already there, and no other bytes are set twice.
     std::size_t at = out.size();
-    out.resize(at + l.overflow + fill + body);
+    out.append(l.overflow + fill + body, f.asterisk_fill ? fill_character : ' ');
     char* const text = out.data();
     const auto put = [&](char c) { text[at++] = c; };
     const auto put_text = [&](std::string_view piece) {
@@ -115,7 +116,6 @@ void assemble(const NumericField& f, bool negative, const Layout& l, std::string
         at += piece.size();
     };
     if (l.overflow) put(overflow_mark);
-    std::fill_n(text + at, fill, f.asterisk_fill ? fill_character : ' ');
     at += fill;
     if (leading_sign != 0) put(leading_sign);
     if (f.currency) put(currency_character);
