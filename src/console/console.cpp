@@ -302,8 +302,12 @@ void Console::move_to_column(int n) {
 void Console::ensure_room(int length) {
     // During a pending wrap column() is 0, so only a text longer than a
     // whole line would qualify, and such a text is never moved.
-    if (column() + length - 1 > width_ && length <= width_) line_end();
-    present();
+    // Presents only when it moved the cursor: otherwise the screen is as
+    // the last operation presented it.
+    if (column() + length - 1 > width_ && length <= width_) {
+        line_end();
+        present();
+    }
 }
 
 void Console::step_back() {

@@ -51,8 +51,8 @@ public:
     // as 1), after a new line when the target is left of the cursor. A
     // pending wrap is resolved first.
     void move_to_column(int n);
-    // A new line when `length` characters would pass the right column but
-    // fit on one line.
+    // A new line, presented, when `length` characters would pass the right
+    // column but fit on one line; else nothing.
     void ensure_room(int length);
     // One cell back, to the row above from the left column; no cell changes.
     void step_back();
