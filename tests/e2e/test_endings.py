@@ -19,8 +19,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_runner import feed_endlessly, parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxRun, TmuxTestCase  # noqa: E402
+from e2e_runner import feed_endlessly, run_suite  # noqa: E402
+from tmux_harness import TmuxRun, TmuxTestCase, tmux_suite_setup  # noqa: E402
 
 BIN = None
 FULL = b"xtaldiv: write error: No space left on device\n"
@@ -178,10 +178,7 @@ class OutOfMemory(unittest.TestCase):
 
 def main():
     global BIN
-    args, rest = parse_args()
-    BIN = os.path.abspath(args.bin)
-    TmuxTestCase.binary = BIN
-    require_tmux()
+    BIN, rest = tmux_suite_setup()
     return run_suite("endings", rest)
 
 

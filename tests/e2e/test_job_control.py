@@ -18,8 +18,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxTestCase  # noqa: E402
+from e2e_runner import run_suite  # noqa: E402
+from tmux_harness import TmuxTestCase, tmux_suite_setup  # noqa: E402
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -370,10 +370,7 @@ class SizeFromEnvironmentTest(unittest.TestCase):
 
 def main():
     global BIN
-    args, rest = parse_args()
-    BIN = os.path.abspath(args.bin)
-    TmuxTestCase.binary = BIN
-    require_tmux()
+    BIN, rest = tmux_suite_setup()
     return run_suite("job control", rest)
 
 

@@ -9,6 +9,8 @@ import tempfile
 import time
 import unittest
 
+from e2e_runner import parse_args, require_tmux
+
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
@@ -321,3 +323,12 @@ class TmuxTestCase(unittest.TestCase):
         self.assertTrue(run.modes_restored(), "terminal modes not restored")
         flags = run.tmux("display-message", "-t", "t", "-p", "#{cursor_flag} #{wrap_flag}").split()
         self.assertEqual(flags, ["1", "1"], "cursor visible and autowrap on after the end")
+
+
+def tmux_suite_setup():
+    """For a script of tmux tests: tmux required, the --bin binary made absolute
+    and given to every TmuxTestCase; returns it and the arguments left for unittest."""
+    args, rest = parse_args()
+    require_tmux()
+    TmuxTestCase.binary = os.path.abspath(args.bin)
+    return TmuxTestCase.binary, rest
