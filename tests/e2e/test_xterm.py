@@ -32,6 +32,17 @@ WHITE = (255, 255, 255)
 STEPS = 6  # how far a channel may be from the PC value (256 colours: 168 for 170)
 
 
+def end_process(process):
+    """Terminates `process` (killed if it has not ended within 5 s) and reaps it."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class CannotStart(Exception):
     pass
 
@@ -155,13 +166,7 @@ class Xvfb:
         self.display = ":" + number.strip().decode()
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
 
 
 class Xterm:
@@ -239,13 +244,7 @@ class Xterm:
             return int(f.read())
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
