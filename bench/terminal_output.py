@@ -9,7 +9,8 @@ and an 80 x 400 one, each build gets:
   writes   write() calls for the table (strace), and its bytes per call
   tmux     wall time of the table in tmux / `cat` of the transcript in the same tmux
   tall     the table's time in tmux on this size / on 80 x 25
-  cpu      CPU of the terminal path / CPU of the transcript path (whole runs)
+  cpu      CPU of the terminal path / CPU of the transcript path (whole runs,
+           the two taken in turns)
   key      CPU per typed key (digits and Backspaces pasted on a pseudo-terminal)
            (bytes, writes, cpu and key on a pseudo-terminal read by this script)
 TERM is xterm-256color (an entry with bce; tmux erases in the background
@@ -46,17 +47,15 @@ def transcript_of(binary):
                           env=environment(), check=True).stdout
 
 
-def cpu_of_transcript(binary, runs):
-    times = []
-    for _ in range(runs):
-        with open(os.devnull, "wb") as sink:
-            proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=sink, env=environment())
-            proc.stdin.write(TABLE_KEYS.replace(b"\r", b"\n"))
-            proc.stdin.close()
-            _, _, usage = os.wait4(proc.pid, 0)
-            proc.returncode = 0
-        times.append(usage.ru_utime + usage.ru_stime)
-    return statistics.median(times)
+def cpu_of_transcript(binary):
+    """CPU of one whole run of the transcript path (output to /dev/null)."""
+    with open(os.devnull, "wb") as sink:
+        proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=sink, env=environment())
+        proc.stdin.write(TABLE_KEYS.replace(b"\r", b"\n"))
+        proc.stdin.close()
+        _, _, usage = os.wait4(proc.pid, 0)
+        proc.returncode = 0
+    return usage.ru_utime + usage.ru_stime
 
 
 def finish(session):
@@ -151,13 +150,19 @@ def measure(binary, runs, keys):
     path = tempfile.mktemp(prefix="xtaldiv-transcript-")
     with open(path, "wb") as f:
         f.write(transcript)
-    transcript_cpu = cpu_of_transcript(binary, runs)
     figures = {}
     base_time = None
     for name, columns, rows in SIZES:
-        runs_here = [terminal_run(binary, columns, rows) for _ in range(runs)]
+        # The two paths in turns, so that both see the same load; the CPU
+        # figure has three times the runs of the others (a run is short).
+        runs_here = []
+        transcript_runs = []
+        for _ in range(3 * runs):
+            transcript_runs.append(cpu_of_transcript(binary))
+            runs_here.append(terminal_run(binary, columns, rows))
         table_bytes = runs_here[0][0]
         cpu = statistics.median(c for _, c in runs_here)
+        transcript_cpu = statistics.median(transcript_runs)
         writes = write_calls(binary, columns, rows)
         program, cat = tmux_times(binary, columns, rows, path, runs)
         if name == "80x25":

@@ -380,11 +380,11 @@ void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, S
     }
 }
 
-// The cells from `column` (the cursor's) on that need drawing, in the look
-// in force and a byte each, drawn as draw_cell would: no motion, no SGR, the
-// glyph. Up to three cells the terminal shows already, before one to draw,
-// are written again on the way, the motion move_cursor would choose (it is
-// shorter than any other). Blanks to draw only with `blanks` (elsewhere a
+// The cells from `column` (the cursor's) on that need drawing and are in the
+// look in force, drawn as draw_cell would: no motion, no SGR, the glyph. Up
+// to three cells the terminal shows already, before one to draw, are
+// written again on the way where their glyphs take a byte each, the motion
+// move_cursor would choose (it is shorter than any other). Blanks to draw only with `blanks` (elsewhere a
 // blank may start a run to erase); never the terminal's last column, and
 // nothing past `last`. The column after them, where the cursor is.
 int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int last, bool blanks) {
@@ -395,7 +395,7 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
     };
     const auto put = [&](int c) {
         const Cell& cell = cells[c - 1];
-        buffer_.push_back(cp437_utf8_glyphs[cell.code].bytes[0]);
+        append_glyph(cell.code);
         shown[c - 1] = Shown{cell, true};
     };
     const int end = std::min(last, size_.columns - 1);
@@ -412,7 +412,7 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
             for (; c < gap_end; ++c) put(c);
             continue;
         }
-        if (!one_byte_in_force(cell) || (!blanks && cell.code == 32)) break;
+        if (sgr_.look(cell.attr) != *in_force || (!blanks && cell.code == 32)) break;
         put(c);
         ++c;
     }
