@@ -42,12 +42,12 @@ constexpr std::string_view cursor_hide = "\x1b[?25l";
 // A cursor motion's parameters are mostly one or two digits: those go in
 // a byte at a time, without a call.
 // ESC [, the start of a control sequence.
-void append_csi(std::string& out) {
+void append_csi(OutputBuffer& out) {
     out.push_back('\x1b');
     out.push_back('[');
 }
 
-void append_number(std::string& out, int value) {
+void append_number(OutputBuffer& out, int value) {
     if (value >= 0 && value < 100) {
         if (value >= 10) out.push_back(static_cast<char>('0' + value / 10));
         out.push_back(static_cast<char>('0' + value % 10));
@@ -55,7 +55,7 @@ void append_number(std::string& out, int value) {
     }
     char digits[12];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 }  // namespace
@@ -102,8 +102,19 @@ TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, C
       size_(terminal_size(fd, fallback)),
       sgr_(colours),
       background_mask_(colours == ColourMode::monochrome ? 0 : 0x70),
-      capabilities_(capabilities) {
-    buffer_.reserve(flush_bound + 4096);
+      capabilities_(capabilities) {}
+
+void TerminalDisplay::set_look(std::uint8_t attr) {
+    if (sgr_.in_force() == sgr_.look(attr)) return;
+    sequence_.clear();
+    sgr_.set(attr, sequence_);
+    buffer_ += sequence_;
+}
+
+void TerminalDisplay::enter_screen() {
+    sequence_.clear();
+    session_->enter_screen(fd_, sequence_, capabilities_.deferred_wrap);
+    buffer_ += sequence_;
 }
 
 DisplayFacts TerminalDisplay::facts() { return DisplayFacts{size_.columns >= 80 ? 80 : 40, size_.rows, 1, 1}; }
@@ -111,7 +122,7 @@ DisplayFacts TerminalDisplay::facts() { return DisplayFacts{size_.columns >= 80 
 void TerminalDisplay::begin(const ScreenView& screen) {
     if (!started_) {
         started_ = true;
-        session_->enter_screen(fd_, buffer_, capabilities_.deferred_wrap);
+        enter_screen();
     }
     if (shown_width_ != screen.width || shown_height_ != screen.height) {
         shown_.assign(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height), Shown{});
@@ -228,11 +239,20 @@ void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int 
 }
 
 // Put together here and appended at once: cheaper than a byte at a time.
+// A motion is mostly one or two digits long.
 void TerminalDisplay::append_right(int cells) {
-    char sequence[16] = {'\x1b', '['};
-    char* end = std::to_chars(sequence + 2, sequence + sizeof sequence - 1, cells).ptr;
+    char* const sequence = buffer_.room(16);
+    sequence[0] = '\x1b';
+    sequence[1] = '[';
+    char* end = sequence + 2;
+    if (cells < 100) {
+        if (cells >= 10) *end++ = static_cast<char>('0' + cells / 10);
+        *end++ = static_cast<char>('0' + cells % 10);
+    } else {
+        end = std::to_chars(end, sequence + sizeof sequence - 1, cells).ptr;
+    }
     *end++ = 'C';
-    buffer_.append(sequence, end);
+    buffer_.added(end);
 }
 
 void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row) {
@@ -244,6 +264,14 @@ void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row)
         if (column_known_ && column - cursor_column_ >= 4) {
             append_right(column - cursor_column_);
             cursor_column_ = column;
+            return;
+        }
+        // Column 1 from further right than column 2 (where BS is as short):
+        // CR, a byte.
+        if (column == 1 && (!column_known_ || cursor_column_ > 2)) {
+            buffer_ += '\r';
+            column_known_ = true;
+            cursor_column_ = 1;
             return;
         }
     } else if (row_known_ && row == cursor_row_ + 1 && column >= 5) {
@@ -367,7 +395,7 @@ int TerminalDisplay::next_to_draw(const Cell* cells, const Shown* shown, int col
 void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, Shown& drawn) {
     const Cell& cell = screen.at(column, row);
     go_to(screen, column, row);
-    sgr_.set(cell.attr, buffer_);
+    set_look(cell.attr);
     append_glyph(cell.code);
     drawn = Shown{cell, true};
     // A glyph in the last column leaves the cursor there (with a wrap
@@ -389,33 +417,107 @@ void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, S
 // nothing past `last`. The column after them, where the cursor is.
 int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int last, bool blanks) {
     const std::optional<std::uint8_t> in_force = sgr_.in_force();
-    if (!in_force || !column_known_ || cursor_column_ != column) return column;
-    const auto one_byte_in_force = [&](const Cell& cell) {
-        return sgr_.look(cell.attr) == *in_force && cp437_utf8_glyphs[cell.code].size == 1;
+    const int end = std::min(last, size_.columns - 1);
+    if (!in_force || !column_known_ || cursor_column_ != column || column > end) return column;
+    // Everything in locals: a byte stored through a pointer may alias any
+    // member, so the compiler would load them again after every byte.
+    const std::uint8_t look = *in_force;
+    const auto look_mask = sgr_.look(0xFF);
+    const std::uint8_t background_mask = background_mask_;
+    const auto shows_cell = [&](int c) {
+        const Cell cell = cells[c - 1];
+        const Shown drawn = shown[c - 1];
+        if (drawn.known && drawn.cell == cell) return true;
+        return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask) == 0;
     };
+    const auto in_look = [&](int c) { return (cells[c - 1].attr & look_mask) == look; };
+    const auto one_byte = [&](int c) { return cp437_utf8_glyphs[cells[c - 1].code].size == 1; };
+    // A glyph takes 3 bytes at most, and all 4 of its bytes are copied; up
+    // to 80 cells and a gap after them.
+    char* out = buffer_.room(std::size_t{4} * 84);
     const auto put = [&](int c) {
-        const Cell& cell = cells[c - 1];
-        append_glyph(cell.code);
+        const Cell cell = cells[c - 1];
+        const Utf8Glyph& glyph = cp437_utf8_glyphs[cell.code];
+        std::memcpy(out, glyph.bytes, 4);
+        out += glyph.size;
         shown[c - 1] = Shown{cell, true};
     };
-    const int end = std::min(last, size_.columns - 1);
+    // A row has 80 cells at most; the glyphs go out in pieces of 80 cells
+    // all the same.
+    const int stop = std::min(end, column + 79);
     int c = column;
-    while (c <= end) {
-        const Cell& cell = cells[c - 1];
-        if (shows(shown[c - 1], cell)) {
-            int gap_end = c;
-            while (gap_end <= end && gap_end - c < 3 && shows(shown[gap_end - 1], cells[gap_end - 1]) &&
-                   one_byte_in_force(cells[gap_end - 1])) {
-                ++gap_end;
+#if defined(__SSE2__)
+    // The 16 cells from `column` first, decided on bit masks: to draw, in
+    // the look, one byte, blank. What is left undecided at their end goes on
+    // below, cell by cell.
+    if (column + 15 <= shown_width_) {
+        const __m128i low = load_8(cells + column - 1);
+        const __m128i high = load_8(cells + column + 7);
+        const unsigned to_draw = to_draw_of_8(low, shown + column - 1, background_mask) |
+                                 to_draw_of_8(high, shown + column + 7, background_mask) << 8;
+        const __m128i byte = _mm_set1_epi16(0xFF);
+        const __m128i attr_mask = _mm_set1_epi16(static_cast<short>(look_mask << 8));
+        const __m128i wanted = _mm_set1_epi16(static_cast<short>(look << 8));
+        const auto of_16 = [&](auto lanes_of_8) { return lanes_of_8(low) | lanes_of_8(high) << 8; };
+        const unsigned looks =
+            of_16([&](__m128i eight) { return bits_of_8(_mm_cmpeq_epi16(_mm_and_si128(eight, attr_mask), wanted)); });
+        const unsigned one_bytes = of_16([&](__m128i eight) {
+            const __m128i codes = _mm_and_si128(eight, byte);
+            return bits_of_8(_mm_or_si128(_mm_cmpeq_epi16(codes, _mm_setzero_si128()),
+                                          _mm_and_si128(_mm_cmpgt_epi16(codes, _mm_set1_epi16(31)),
+                                                        _mm_cmplt_epi16(codes, _mm_set1_epi16(127)))));
+        });
+        const unsigned blank_cells = blanks ? 0u : of_16([&](__m128i eight) {
+            return bits_of_8(_mm_cmpeq_epi16(_mm_and_si128(eight, byte), _mm_set1_epi16(32)));
+        });
+        const unsigned drawable = to_draw & looks & ~blank_cells;
+        const unsigned gap = ~to_draw & looks & one_bytes;
+        const int lanes = std::min(16, stop - column + 1);
+        int i = 0;
+        bool ended = false;  // where the loop below would end too
+        while (i < lanes) {
+            if ((to_draw >> i & 1u) != 0) {
+                const int run = std::min(std::countr_one(drawable >> i), lanes - i);
+                ended = run == 0;
+                if (ended) break;
+                for (const int run_end = i + run; i < run_end; ++i) put(column + i);
+                continue;
             }
-            if (gap_end > last || shows(shown[gap_end - 1], cells[gap_end - 1])) break;
+            const int gap_end = i + std::min({std::countr_one(gap >> i), 3, end + 1 - column - i});
+            if (gap_end >= 16) break;
+            ended = column + gap_end > last || (to_draw >> gap_end & 1u) == 0;
+            if (ended) break;
+            for (; i < gap_end; ++i) put(column + i);
+        }
+        c = column + i;
+        if (ended) {
+            buffer_.added(out);
+            cursor_column_ = c;
+            return c;
+        }
+    }
+#endif
+    // Whether the terminal shows cell c, found once per cell.
+    bool shown_here = c <= stop && shows_cell(c);
+    while (c <= stop) {
+        if (shown_here) {
+            int gap_end = c;
+            bool end_shown = true;
+            while (gap_end <= end && gap_end - c < 3 && end_shown && in_look(gap_end) && one_byte(gap_end)) {
+                ++gap_end;
+                if (gap_end <= last) end_shown = shows_cell(gap_end);
+            }
+            if (gap_end > last || end_shown) break;
             for (; c < gap_end; ++c) put(c);
+            shown_here = false;
             continue;
         }
-        if (sgr_.look(cell.attr) != *in_force || (!blanks && cell.code == 32)) break;
+        if (!in_look(c) || (!blanks && cells[c - 1].code == 32)) break;
         put(c);
         ++c;
+        if (c <= stop) shown_here = shows_cell(c);
     }
+    buffer_.added(out);
     cursor_column_ = c;
     return c;
 }
@@ -464,7 +566,7 @@ void TerminalDisplay::erase_cells(const ScreenView& screen, int column, int row,
     go_to(screen, column, row);
     const Cell& blank = screen.at(column, row);
     const std::optional<std::uint8_t> in_force = sgr_.in_force();
-    if (!in_force || (*in_force & 0x70) != (sgr_.look(blank.attr) & 0x70)) sgr_.set(blank.attr, buffer_);
+    if (!in_force || (*in_force & 0x70) != (sgr_.look(blank.attr) & 0x70)) set_look(blank.attr);
     append_csi(buffer_);
     append_number(buffer_, count);
     buffer_ += 'X';
@@ -538,7 +640,7 @@ void TerminalDisplay::write_if_full() {
 
 void TerminalDisplay::write_out() {
     if (buffer_.empty()) return;
-    out_.write(buffer_);
+    out_.write(buffer_.view());
     buffer_.clear();
 }
 
@@ -564,21 +666,30 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     if (erased_in_colour) {
         // The line feed leaves the new row blank in the background in force.
         const std::optional<std::uint8_t> in_force = sgr_.in_force();
-        if (!in_force || (*in_force & 0x70) != (sgr_.look(screen.blank.attr) & 0x70))
-            sgr_.set(screen.blank.attr, buffer_);
+        if (!in_force || (*in_force & 0x70) != (sgr_.look(screen.blank.attr) & 0x70)) set_look(screen.blank.attr);
     }
     buffer_ += '\n';
     shown_top_ = (shown_top_ + 1) % shown_height_;
     const Shown scrolled_in = erased_in_colour ? Shown{Cell{32, screen.blank.attr}, true, true} : Shown{};
-    Shown* bottom_row = shown_row(bottom);
-    std::fill(bottom_row, bottom_row + screen.width, scrolled_in);
+    fill_shown(shown_row(bottom), screen.width, scrolled_in);
     if (bottom < screen.height) {
         // The grid's next row moves into the terminal's bottom row, and the
         // grid's new bottom row has never been drawn.
-        Shown* last_row = shown_row(screen.height);
-        std::fill(last_row, last_row + screen.width, Shown{});
+        fill_shown(shown_row(screen.height), screen.width, Shown{});
         whole_first_ = whole_last_ = bottom;
     }
+}
+
+// 4 cells per store where SSE2 is there.
+void TerminalDisplay::fill_shown(Shown* shown, int count, Shown value) {
+    int i = 0;
+#if defined(__SSE2__)
+    std::uint32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    const __m128i four = _mm_set1_epi32(static_cast<int>(word));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + i), four);
+#endif
+    for (; i < count; ++i) shown[i] = value;
 }
 
 void TerminalDisplay::before_scroll(const ScreenView& screen) {
@@ -643,7 +754,9 @@ void TerminalDisplay::draw_last() {
 void TerminalDisplay::leave(const ScreenView& screen) {
     cursor_due_ = false;
     go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
-    session_->leave_screen(buffer_);
+    sequence_.clear();
+    session_->leave_screen(sequence_);
+    buffer_ += sequence_;
     sgr_.forget();
     cursor_visible_ = true;
 }
@@ -698,7 +811,7 @@ void TerminalDisplay::repaint() {
     begin(last_);
     // The shell, or the terminal's own resizing, may have drawn anything
     // meanwhile: every cell counts as unknown.
-    session_->enter_screen(fd_, buffer_, capabilities_.deferred_wrap);
+    enter_screen();
     std::fill(shown_.begin(), shown_.end(), Shown{});
     whole_first_ = 1;
     whole_last_ = last_.height;

@@ -40,6 +40,7 @@
 // what was collected with the restore, stops, and the repaint then draws
 // this present's screen).
 #pragma once
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@
 #include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/fd_writer.h"
+#include "platform/output_buffer.h"
 #include "platform/posix/job_control.h"
 #include "platform/posix/sgr_encoder.h"
 #include "platform/posix/terminal_capabilities.h"
@@ -127,6 +129,10 @@ private:
     };
 
     void begin(const ScreenView& screen);
+    // `attr`'s look put in force (sgr_encoder.h).
+    void set_look(std::uint8_t attr);
+    // The session's screen modes entered (or entered again).
+    void enter_screen();
     Shown* shown_row(int row);  // the row's first cell
     void forget_terminal();
     void repaint();
@@ -151,18 +157,17 @@ private:
     int next_to_draw(const Cell* cells, const Shown* shown, int column, int last) const;
     void draw_cell(const ScreenView& screen, int column, int row, Shown& drawn);
     int draw_run(const Cell* cells, Shown* shown, int column, int last, bool blanks);
-    // A code's glyph onto the output, a single byte without a copy call.
+    // A code's glyph onto the output: all four bytes copied, its own kept.
     void append_glyph(std::uint8_t code) {
         const Utf8Glyph& glyph = cp437_utf8_glyphs[code];
-        if (glyph.size == 1) {
-            buffer_.push_back(glyph.bytes[0]);
-        } else {
-            buffer_.append(glyph.bytes, glyph.size);
-        }
+        char* const at = buffer_.room(4);
+        std::memcpy(at, glyph.bytes, 4);
+        buffer_.added(at + glyph.size);
     }
     int blank_run(const ScreenView& screen, int column, int last, int row, const Shown* shown, int& scanned) const;
     void erase_cells(const ScreenView& screen, int column, int row, int count);
     void scroll_terminal(const ScreenView& screen);
+    static void fill_shown(Shown* shown, int count, Shown value);
     int gap_length(const ScreenView& screen, int from, int to, int row) const;
     int horizontal_length(const ScreenView& screen, int from, int to, int row, bool& rewrite) const;
     void append_horizontal(const ScreenView& screen, int from, int to, int row, bool rewrite);
@@ -190,7 +195,9 @@ private:
     // The last screen presented (a view of the console's grid), for
     // repainting it whole.
     ScreenView last_;
-    std::string buffer_;
+    OutputBuffer buffer_{flush_bound + 4096};
+    // An SGR or mode sequence, put together before it goes into buffer_.
+    std::string sequence_;
     // What the terminal shows, per console cell, rows in ring order from
     // shown_top_.
     std::vector<Shown> shown_;
