@@ -447,14 +447,15 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
     const int stop = std::min(end, column + 79);
     int c = column;
 #if defined(__SSE2__)
-    // The 16 cells from `column` first, decided on bit masks: to draw, in
-    // the look, one byte, blank. What is left undecided at their end goes on
+    // 16 cells at a time while the row has them, decided on bit masks: to
+    // draw, in the look, one byte, blank. What is left undecided goes on
     // below, cell by cell.
-    if (column + 15 <= shown_width_) {
-        const __m128i low = load_8(cells + column - 1);
-        const __m128i high = load_8(cells + column + 7);
-        const unsigned to_draw = to_draw_of_8(low, shown + column - 1, background_mask) |
-                                 to_draw_of_8(high, shown + column + 7, background_mask) << 8;
+    while (c + 15 <= shown_width_ && c <= stop) {
+        const int from = c;
+        const __m128i low = load_8(cells + from - 1);
+        const __m128i high = load_8(cells + from + 7);
+        const unsigned to_draw = to_draw_of_8(low, shown + from - 1, background_mask) |
+                                 to_draw_of_8(high, shown + from + 7, background_mask) << 8;
         const __m128i byte = _mm_set1_epi16(0xFF);
         const __m128i attr_mask = _mm_set1_epi16(static_cast<short>(look_mask << 8));
         const __m128i wanted = _mm_set1_epi16(static_cast<short>(look << 8));
@@ -472,7 +473,7 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
         });
         const unsigned drawable = to_draw & looks & ~blank_cells;
         const unsigned gap = ~to_draw & looks & one_bytes;
-        const int lanes = std::min(16, stop - column + 1);
+        const int lanes = std::min(16, stop - from + 1);
         int i = 0;
         bool ended = false;  // where the loop below would end too
         while (i < lanes) {
@@ -480,21 +481,37 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
                 const int run = std::min(std::countr_one(drawable >> i), lanes - i);
                 ended = run == 0;
                 if (ended) break;
-                for (const int run_end = i + run; i < run_end; ++i) put(column + i);
+                for (const int run_end = i + run; i < run_end; ++i) put(from + i);
                 continue;
             }
-            const int gap_end = i + std::min({std::countr_one(gap >> i), 3, end + 1 - column - i});
+            const int gap_end = i + std::min({std::countr_one(gap >> i), 3, end + 1 - from - i});
             if (gap_end >= 16) break;
-            ended = column + gap_end > last || (to_draw >> gap_end & 1u) == 0;
-            if (ended) break;
-            for (; i < gap_end; ++i) put(column + i);
+            ended = from + gap_end > last || (to_draw >> gap_end & 1u) == 0;
+            if (!ended) {
+                for (; i < gap_end; ++i) put(from + i);
+                continue;
+            }
+            // No gap to write: where the next cell to draw is 4 or more to
+            // the right and needs no SGR, the motion draw_cell would send is
+            // CUF (move_cursor), and the run goes on from there.
+            const unsigned later = to_draw >> i;
+            if (later == 0) break;
+            const int next = i + std::countr_zero(later);
+            if (next >= lanes || next - i < 4 || (drawable >> next & 1u) == 0) break;
+            buffer_.added(out);
+            append_right(next - i);
+            out = buffer_.room(std::size_t{4} * 84);
+            i = next;
+            ended = false;
         }
-        c = column + i;
+        c = from + i;
         if (ended) {
             buffer_.added(out);
             cursor_column_ = c;
             return c;
         }
+        // A gap across the window's end starts the next window.
+        if (i == 0) break;
     }
 #endif
     // Whether the terminal shows cell c, found once per cell.
