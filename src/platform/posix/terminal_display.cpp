@@ -412,9 +412,10 @@ void TerminalDisplay::draw_cell(const ScreenView& screen, int column, int row, S
 // look in force, drawn as draw_cell would: no motion, no SGR, the glyph. Up
 // to three cells the terminal shows already, before one to draw, are
 // written again on the way where their glyphs take a byte each, the motion
-// move_cursor would choose (it is shorter than any other). Blanks to draw only with `blanks` (elsewhere a
-// blank may start a run to erase); never the terminal's last column, and
-// nothing past `last`. The column after them, where the cursor is.
+// move_cursor would choose (it is shorter than any other). Blanks to draw
+// only with `blanks` (elsewhere a blank may start a run to erase); never the
+// terminal's last column, and nothing past `last`. The column after them,
+// where the cursor is.
 int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int last, bool blanks) {
     const std::optional<std::uint8_t> in_force = sgr_.in_force();
     const int end = std::min(last, size_.columns - 1);
@@ -424,12 +425,7 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
     const std::uint8_t look = *in_force;
     const auto look_mask = sgr_.look(0xFF);
     const std::uint8_t background_mask = background_mask_;
-    const auto shows_cell = [&](int c) {
-        const Cell cell = cells[c - 1];
-        const Shown drawn = shown[c - 1];
-        if (drawn.known && drawn.cell == cell) return true;
-        return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask) == 0;
-    };
+    const auto shows_cell = [&](int c) { return shows(shown[c - 1], cells[c - 1], background_mask); };
     const auto in_look = [&](int c) { return (cells[c - 1].attr & look_mask) == look; };
     const auto one_byte = [&](int c) { return cp437_utf8_glyphs[cells[c - 1].code].size == 1; };
     // A glyph takes 3 bytes at most, and all 4 of its bytes are copied; up

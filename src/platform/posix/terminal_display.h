@@ -148,10 +148,12 @@ private:
     void draw_changes(const ScreenView& screen);
     // The terminal shows `cell` already where it shows `drawn`; a blank over
     // an erased cell looks the same whatever its foreground.
-    bool shows(const Shown& drawn, const Cell& cell) const {
+    // The mask keeps the attribute bits a blank's look depends on.
+    static bool shows(const Shown& drawn, const Cell& cell, std::uint8_t background_mask) {
         if (drawn.known && drawn.cell == cell) return true;
-        return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask_) == 0;
+        return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask) == 0;
     }
+    bool shows(const Shown& drawn, const Cell& cell) const { return shows(drawn, cell, background_mask_); }
     // The first column from `column` to `last` whose cell the terminal does
     // not show yet; last + 1 when there is none.
     int next_to_draw(const Cell* cells, const Shown* shown, int column, int last) const;
