@@ -39,24 +39,23 @@ namespace {
 constexpr std::string_view cursor_show = "\x1b[?25h";
 constexpr std::string_view cursor_hide = "\x1b[?25l";
 
-// A cursor motion's parameters are mostly one or two digits: those go in
-// a byte at a time, without a call.
 // ESC [, the start of a control sequence.
 void append_csi(OutputBuffer& out) {
     out.push_back('\x1b');
     out.push_back('[');
 }
 
-void append_number(OutputBuffer& out, int value) {
-    if (value >= 0 && value < 100) {
-        if (value >= 10) out.push_back(static_cast<char>('0' + value / 10));
-        out.push_back(static_cast<char>('0' + value % 10));
-        return;
-    }
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
+// A cursor motion's parameters are mostly one or two digits: those are
+// written without a call. At most 11 bytes (an int's digits and sign), from
+// `at`; the end of them.
+char* put_number(char* at, int value) {
+    if (value < 0 || value >= 100) return std::to_chars(at, at + 11, value).ptr;
+    if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
 }
+
+void append_number(OutputBuffer& out, int value) { out.added(put_number(out.room(11), value)); }
 
 }  // namespace
 
@@ -238,21 +237,14 @@ void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int 
     buffer_ += 'C';
 }
 
-// Put together here and appended at once: cheaper than a byte at a time.
-// A motion is mostly one or two digits long.
+// In one piece: a run of text calls it once a line.
 void TerminalDisplay::append_right(int cells) {
-    char* const sequence = buffer_.room(16);
-    sequence[0] = '\x1b';
-    sequence[1] = '[';
-    char* end = sequence + 2;
-    if (cells < 100) {
-        if (cells >= 10) *end++ = static_cast<char>('0' + cells / 10);
-        *end++ = static_cast<char>('0' + cells % 10);
-    } else {
-        end = std::to_chars(end, sequence + sizeof sequence - 1, cells).ptr;
-    }
-    *end++ = 'C';
-    buffer_.added(end);
+    char* at = buffer_.room(2 + 11 + 1);
+    *at++ = '\x1b';
+    *at++ = '[';
+    at = put_number(at, cells);
+    *at++ = 'C';
+    buffer_.added(at);
 }
 
 void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row) {
