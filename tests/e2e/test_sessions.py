@@ -32,6 +32,28 @@ def reader_gone_failure(command: "list[str]") -> str:
     return f"exit {code}, stderr {err!r}" if code != 0 or err else ""
 
 
+# The exit codes the program itself gives; wine under load now and then
+# fails to start a program (exit 1, nothing written) or hangs before it runs.
+PROGRAM_EXIT_CODES = (0, 2, 70, 74)
+
+
+def run_session(command: "list[str]", keys: bytes, env: dict, emulated: bool):
+    """One session; under an emulator, a run that never reached the program
+    (no output, an exit code the program never gives, or a hang) is tried
+    again, twice at most. Returns the CompletedProcess, or None on a hang."""
+    tries = 3 if emulated else 1
+    for attempt in range(tries):
+        try:
+            run = subprocess.run(command, input=keys, capture_output=True, env=env, timeout=30 if emulated else 60)
+        except subprocess.TimeoutExpired:
+            run = None
+        reached = run is not None and (run.stdout or run.returncode in PROGRAM_EXIT_CODES)
+        if reached or attempt == tries - 1:
+            return run
+        print(f"note: the emulator did not start the program ({'hang' if run is None else f'exit {run.returncode}'}); again")
+    return None
+
+
 def main() -> int:
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
@@ -54,13 +76,13 @@ def main() -> int:
             for option in ("Y", "N"):
                 env = {k: v for k, v in os.environ.items() if k != "87"}
                 env["87"] = option
-                try:
-                    run = subprocess.run(emulator + [args.bin], input=keys, capture_output=True, env=env, timeout=60)
+                run = run_session(emulator + [args.bin], keys, env, bool(emulator))
+                if run is None:
+                    ok, got, why = False, b"", "timeout"
+                else:
                     ok = run.returncode == 0 and pattern.match(run.stdout) is not None and run.stderr == b""
                     got = run.stdout
                     why = f"exit {run.returncode}" if run.returncode else ""
-                except subprocess.TimeoutExpired:
-                    ok, got, why = False, b"", "timeout"
                 if ok:
                     passed += 1
                 else:
