@@ -6,10 +6,19 @@
 set -euo pipefail
 list="$(dirname "$0")/packages.txt"
 
+# A NAME without an architecture is the machine's own (or "all"); dpkg-query
+# lists every installed architecture of a multi-arch NAME, one line each.
+native=$(dpkg --print-architecture)
+installed() {
+  local arch=$native
+  case "$1" in *:*) arch=${1##*:} ;; esac
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$1" 2>/dev/null | grep -Eqx "($arch|all) install ok installed"
+}
+
 missing=()
 while read -r p _; do
   case "$p" in ''|'#'*) continue ;; esac
-  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done < "$list"
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
