@@ -8,6 +8,38 @@
 namespace xtaldiv {
 namespace {
 
+// The --help text, word for word.
+const char* const documented_usage =
+    "Usage: xtaldiv [--help | --version]\n"
+    "\n"
+    "Asks for the frequency of a crystal oscillator in MHz and lists every\n"
+    "integer divisor N for which the frequency divided by N and by 2 lies in\n"
+    "the band 69 to 79 kHz (71.6 to 74.4 kHz shown bright). A frequency below\n"
+    "0.01, an empty line or text without a number ends the program.\n"
+    "\n"
+    "Keys: Backspace or Left arrow erases the last character, Esc the whole\n"
+    "entry, Enter ends the line; Ctrl+\\ ends the program at once, as do\n"
+    "SIGINT, SIGTERM and SIGHUP.\n"
+    "\n"
+    "Pipes: when standard input is not a terminal every byte is a key (LF, CR\n"
+    "and CR LF are Enter) and the end of input ends the program; when standard\n"
+    "output is not a terminal the screen is written as lines of text.\n"
+    "\n"
+    "Options, environment variables NAME=value (T or Y yes, F or N no):\n"
+    "  87          N: all arithmetic in software (the results are the same)\n"
+    "  CGASNOWCHK  recorded; changes nothing on a terminal\n"
+    "  HERC        recorded; changes nothing on a terminal\n"
+    "  VGA         recorded; changes nothing on a terminal\n"
+    "  101KEY      recorded; changes nothing on a terminal\n"
+    "NO_COLOR turns colours off; XTALDIV_COLORS=16, 256 or truecolor sends\n"
+    "them that way (else COLORTERM and terminfo decide); COLUMNS and LINES\n"
+    "give the size a terminal does not report.\n"
+    "\n"
+    "Exit status: 0 on every way of ending, 2 for a usage error, 70 for an\n"
+    "internal failure, 74 when the output cannot be written.\n"
+    "\n"
+    "More in the manual page: man xtaldiv\n";
+
 std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "xtaldiv");
     return answer_command_line(static_cast<int>(arguments.size()), arguments.data());
@@ -16,7 +48,7 @@ std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
 TEST(CommandLine, NoArgumentsRunTheProgram) { EXPECT_FALSE(answer({}).has_value()); }
 
 TEST(CommandLine, Answers) {
-    const std::string help = usage_text();
+    const std::string help = documented_usage;
     const std::string version = "xtaldiv " XTALDIV_TEST_VERSION "\n";
     const struct {
         std::vector<const char*> arguments;
@@ -36,6 +68,8 @@ TEST(CommandLine, Answers) {
         {{"a", "b"}, 2, "", "xtaldiv: unknown argument 'a' (see xtaldiv --help)\n"},
         // Control bytes and 8-bit bytes never reach the terminal as they are.
         {{"\x1b[2J\x9b\xc3\xb7"}, 2, "", "xtaldiv: unknown argument '\\x1b[2J\\x9b\\xc3\\xb7' (see xtaldiv --help)\n"},
+        // DEL and the other ends of printable ASCII.
+        {{"~\x7f\x1f !"}, 2, "", "xtaldiv: unknown argument '~\\x7f\\x1f !' (see xtaldiv --help)\n"},
     };
     for (const auto& k : cases) {
         const auto got = answer(k.arguments);

@@ -21,6 +21,10 @@ namespace {
 
 const std::string prompt = "Crystal frequency  (MHz)   ";
 
+// The exit codes the README and the manual page give.
+constexpr int documented_internal_failure = 70;
+constexpr int documented_write_error = 74;
+
 // "÷ DDDD ÷ 2    =    VALUE kHz" with the division sign as CP437 F6.
 std::string table_line(const std::string& divisor_field, const std::string& value_field) {
     return "\xF6 " + divisor_field + " \xF6 2    =    " + value_field + " kHz";
@@ -352,8 +356,8 @@ TEST(ProgramFrame, FailuresStillCloseTheDisplayAndGiveTheirExitCode) {
         std::string text;
     };
     const Case cases[] = {
-        {false, exit_internal_failure, "internal failure: display gone"},
-        {true, exit_write_error, "write error: No space left on device"},
+        {false, documented_internal_failure, "internal failure: display gone"},
+        {true, documented_write_error, "write error: No space left on device"},
     };
     for (const Case& c : cases) {
         for (int after : {1, 2, 5, 9}) {
@@ -383,7 +387,7 @@ TEST(ProgramFrame, GridThatCannotBeAllocatedLeavesTheConsoleConsistentAndGives70
         AllocationLimit limit(1 << 20);
         code = run_program(display, keyboard, request, MachineProfile{}, &failure);
     }
-    EXPECT_EQ(code, exit_internal_failure);
+    EXPECT_EQ(code, documented_internal_failure);
     EXPECT_EQ(failure.text(), "internal failure: std::bad_alloc");
     ASSERT_TRUE(display.closed());
     const ScreenShot& screen = display.screen();
@@ -407,7 +411,7 @@ TEST(ProgramFrame, ErrorRaisedWithNumberZeroIsReportedAsFive) {
     ScriptedKeyboard keyboard;
     keyboard.push_text("10\r0\r");
     BreakRequest request;
-    EXPECT_EQ(run_program(display, keyboard, request, MachineProfile{}), exit_normal);
+    EXPECT_EQ(run_program(display, keyboard, request, MachineProfile{}), 0);
     const ScreenShot& screen = display.inner.screen();
     bool found = false;
     for (int row = 1; row <= screen.height; ++row) {

@@ -147,7 +147,7 @@ void run_on(Display& display, const std::string& typed) {
     ScriptedKeyboard keyboard;
     keyboard.push_text(typed);
     BreakRequest break_request;
-    EXPECT_EQ(run_program(display, keyboard, break_request, MachineProfile{}), exit_normal);
+    EXPECT_EQ(run_program(display, keyboard, break_request, MachineProfile{}), 0);
 }
 
 // The paper's lines without their trailing blanks, each ending in LF.
