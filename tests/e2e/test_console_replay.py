@@ -8,6 +8,7 @@ each under a terminal type with bce and one without, in each colour mode (16
 SGR colours, 256 colours, true colour)."""
 import os
 import random
+import shutil
 import sys
 import tempfile
 import unittest
@@ -65,6 +66,7 @@ def random_script(rng, length):
 class ConsoleReplayTest(unittest.TestCase):
     def replay(self, script, columns, rows=25, term="screen-256color", colours="256"):
         folder = tempfile.mkdtemp(prefix="xtaldiv-replay-")
+        self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, "script")
         grid_path = os.path.join(folder, "grid")
         with open(path, "w") as f:

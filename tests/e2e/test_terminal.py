@@ -7,6 +7,7 @@ visible and autowrap is back on."""
 import itertools
 import os
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -60,6 +61,7 @@ class TerminalTest(TmuxTestCase):
         # printf '10\n4.194304\n' | xtaldiv on a terminal: the screen is drawn
         # with its colours, and the end of the input ends the run.
         folder = tempfile.mkdtemp(prefix="xtaldiv-piped-")
+        self.addCleanup(shutil.rmtree, folder, True)
         script = os.path.join(folder, "piped.sh")
         with open(script, "w") as f:
             f.write("printf '10\\n4.194304\\n' | \"$1\"\n")
@@ -119,19 +121,26 @@ class TerminalTest(TmuxTestCase):
                 self.assertEqual({c.fg for c in report_row[:5]}, {7})
 
     def test_break_while_the_table_prints(self):
-        # Five tables of 1,236 lines typed ahead. Once the first is under
-        # way, tmux is stopped, so the program soon blocks writing (the
-        # terminal's buffers hold far less than the five tables); the break
-        # comes then, and tmux goes on. The program must stop within the
-        # table it was writing.
+        # Five tables of 1,236 lines typed ahead while the program is held
+        # (with tmux running it may print all five before tmux is stopped),
+        # then tmux stopped and the program let go: it soon blocks writing
+        # (the terminal's buffers hold far less than the five tables); the
+        # break comes then, and tmux goes on. The program must stop within
+        # the table it was writing.
         run = self.start()
-        run.send_text("4692.16\r" * 5)
-        self.assertTrue(run.wait_text("\u00f7", timeout=10))
+        entries = "4692.16\r" * 5
         server = int(run.tmux("display-message", "-p", "#{pid}").strip())
         pid = run.pid()
-        os.kill(server, signal.SIGSTOP)
+        os.kill(pid, signal.SIGSTOP)
         try:
-            self.assertTrue(run.wait_for(lambda: run.process_state() == "S"), "the program never blocked")
+            self.assertTrue(run.wait_for(lambda: run.process_state() == "T"))
+            run.send_text(entries)
+            self.assertTrue(run.wait_for(lambda: run.input_queued() == len(entries)), "the keys never arrived")
+            os.kill(server, signal.SIGSTOP)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        try:
+            self.assertTrue(run.wait_for(run.blocked_writing, timeout=30), "the program never blocked writing")
             os.kill(pid, signal.SIGQUIT)  # what Ctrl+\ sends
         finally:
             os.kill(server, signal.SIGCONT)

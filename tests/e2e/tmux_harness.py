@@ -1,17 +1,31 @@
 """The real binary in a real terminal emulator (tmux): typing with
 send-keys -H, reading the screen with capture-pane -e, and the terminal modes
 (stty -g) before and after each run."""
+import fcntl
 import os
+import platform
 import re
+import select
 import shlex
+import shutil
+import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
 from e2e_runner import parse_args, require_tmux
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+# Linux system call numbers: the writes (write, writev) and the waits for a
+# descriptor (poll, ppoll), by machine.
+SYSTEM_CALLS = {
+    "x86_64": {"write": (1, 20), "poll": (7, 271)},
+    "aarch64": {"write": (64, 66), "poll": (73,)},
+}
 
 
 class Cell:
@@ -177,6 +191,7 @@ class TmuxRun:
     def __init__(self, binary, columns=80, rows=25, env=None, args="", own_process_group=False, record=False,
                  colours="256"):
         self.dir = tempfile.mkdtemp(prefix="xtaldiv-tmux-")
+        self._pane_tty = None
         self.socket = os.path.join(self.dir, "sock")
         self.columns, self.rows = columns, rows
         self.colours = colours
@@ -281,7 +296,10 @@ class TmuxRun:
             return f.read().strip()
 
     def pane_tty(self):
-        return self.tmux("display-message", "-t", "t", "-p", "#{pane_tty}").strip()
+        """The pane's terminal (asked once: later calls work with tmux stopped too)."""
+        if self._pane_tty is None:
+            self._pane_tty = self.tmux("display-message", "-t", "t", "-p", "#{pane_tty}").strip()
+        return self._pane_tty
 
     def modes(self, *stty_args):
         """stty of the pane's terminal now, read from outside (default -g)."""
@@ -297,11 +315,72 @@ class TmuxRun:
         except OSError:
             return None
 
+    def input_queued(self):
+        """How many typed bytes wait in the pane's terminal for the program to read."""
+        fd = os.open(self.pane_tty(), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(fd)
+
+    def blocked_writing(self):
+        """Whether the program sleeps in a write to the pane's terminal, or in
+        a poll that waits for the terminal to take output (Linux /proc)."""
+        pid = self.pid()
+        calls = SYSTEM_CALLS.get(platform.machine())
+        if calls is None or self.process_state() != "S":
+            return False
+        try:
+            with open(f"/proc/{pid}/syscall") as f:
+                fields = f.read().split()
+            if not fields[0].isdigit():
+                return False
+            number, args = int(fields[0]), [int(a, 16) for a in fields[1:7]]
+            if number in calls["write"]:
+                return self._is_pane_tty(pid, args[0])
+            if number in calls["poll"] and 0 < args[1] <= 64:
+                with open(f"/proc/{pid}/mem", "rb") as mem:
+                    mem.seek(args[0])
+                    entries = mem.read(8 * args[1])
+                return any(events & select.POLLOUT and self._is_pane_tty(pid, fd)
+                           for fd, events, _ in struct.iter_unpack("ihh", entries))
+        except (OSError, ValueError, IndexError):
+            pass
+        return False
+
+    def _is_pane_tty(self, pid, fd):
+        try:
+            return os.readlink(f"/proc/{pid}/fd/{fd}") == self.pane_tty()
+        except OSError:
+            return False
+
     def resize(self, columns, rows):
         self.tmux("resize-window", "-t", "t", "-x", str(columns), "-y", str(rows))
 
     def close(self):
+        """Ends the tmux server and the pane's script, and removes the run's folder."""
+        # A script still running when the pane goes (its program not ended)
+        # ignores the hang-up and would go on to its long sleep.
+        pid = self.tmux("display-message", "-t", "t", "-p", "#{pane_pid}", check=False).strip()
+        script = None
+        try:
+            script = os.pidfd_open(int(pid))
+        except (OSError, ValueError):
+            pass
         self.tmux("kill-server", check=False)
+        if script is not None:
+            try:
+                signal.pidfd_send_signal(script, signal.SIGKILL)
+            except OSError:
+                pass
+            os.close(script)
+
+        def removed():
+            # The pane's script may still write a file there as it ends.
+            shutil.rmtree(self.dir, ignore_errors=True)
+            return not os.path.exists(self.dir)
+
+        self.wait_for(removed, timeout=5)
 
 
 class TmuxTestCase(unittest.TestCase):

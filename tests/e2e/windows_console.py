@@ -11,6 +11,7 @@ has no key that wine turns into the break) and reports whether the console
 is as before the program."""
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -58,6 +59,7 @@ def terminal_modes_restored(run):
 class ConsoleTest(unittest.TestCase):
     def start(self):
         files = tempfile.mkdtemp(prefix="xtaldiv-wine-")
+        self.addCleanup(shutil.rmtree, files, True)
         self.report = os.path.join(files, "report")
         self.trigger = os.path.join(files, "break")
         emulator = shlex.split(ARGS.emulator)
