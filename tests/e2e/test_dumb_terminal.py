@@ -3,14 +3,18 @@
 The prompt shows before the first key, every key echoes, Backspace and Esc
 erase with BS space BS, the tables come line by line with the transcript's
 text, and no byte the program writes belongs to an escape sequence; every
-way out leaves the terminal as it was."""
+way out leaves the terminal as it was; with keys from a pipe the terminal's
+modes stay the shell's while the program runs."""
 import os
+import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, require_tmux, run_suite  # noqa: E402
-from tmux_harness import TmuxTestCase  # noqa: E402
+from tmux_harness import TmuxRun, TmuxTestCase  # noqa: E402
 
 BIN = None
 PROMPT = "Crystal frequency  (MHz)   "
@@ -68,6 +72,28 @@ class DumbTerminalTest(TmuxTestCase):
         # The table came line by line: each line ends with CR LF, as written
         # (raw mode does no output processing).
         self.assertIn("70.42254 kHz\r\n".encode(), run.output())
+
+    def test_keys_from_a_pipe_leave_the_output_processing(self):
+        # Keys from a pipe, the screen a teletype: the program holds nothing
+        # of the terminal, so its output processing (OPOST, ONLCR) stays as
+        # the shell had it while the table prints; the input ends when the
+        # test says so.
+        folder = tempfile.mkdtemp(prefix="xtaldiv-dumb-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        script, done = os.path.join(folder, "piped.sh"), os.path.join(folder, "done")
+        with open(script, "w") as f:
+            f.write("{ printf '10\\n'; while [ ! -e \"$2\" ]; do sleep 0.02; done; } | \"$1\"\n")
+        run = TmuxRun("/bin/sh", env={"TERM": "dumb"}, args=" ".join(shlex.quote(a) for a in (script, BIN, done)))
+        self.addCleanup(run.close)
+        self.assertTrue(run.wait_text("75.75758 kHz"), "no table")
+        self.assertEqual(run.modes(), run.before_modes())
+        flags = run.modes("-a").split()
+        self.assertIn("opost", flags)
+        self.assertIn("onlcr", flags)
+        open(done, "w").close()
+        self.finish(run)
+        want = transcript_rows(b"10\n")
+        self.assertEqual(self.screen_rows(run, len(want)), want)
 
 
 if __name__ == "__main__":
