@@ -44,10 +44,9 @@ public:
     int fd() const { return fds_[1]; }
     std::vector<std::string> take() {
         std::vector<std::string> packets;
-        std::vector<char> buffer(1 << 20);
         ssize_t n;
-        while ((n = ::recv(fds_[0], buffer.data(), buffer.size(), MSG_DONTWAIT)) >= 0) {
-            packets.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+        while ((n = ::recv(fds_[0], buffer_.data(), buffer_.size(), MSG_DONTWAIT)) >= 0) {
+            packets.emplace_back(buffer_.data(), static_cast<std::size_t>(n));
         }
         return packets;
     }
@@ -59,6 +58,10 @@ public:
 
 private:
     int fds_[2] = {-1, -1};
+    // Room for the largest packet, allocated once: a fresh megabyte for
+    // every take is most of what a test that takes after each step costs
+    // (under the sanitizers 37 s of the random-operations test).
+    std::vector<char> buffer_ = std::vector<char>(1 << 20);
 };
 
 }  // namespace xtaldiv
