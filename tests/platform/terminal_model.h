@@ -248,18 +248,19 @@ inline void expect_shows_clipped(const TerminalModel& term, const Console& conso
     for (int row = 1; row <= term.rows(); ++row) {
         for (int column = 1; column <= term.columns(); ++column) {
             const TerminalModel::Shown& shown = term.at(column, row);
-            const std::string at = where + " at " + std::to_string(column) + "," + std::to_string(row);
+            // Only a failing check builds the message.
+            const auto at = [&] { return where + " at " + std::to_string(column) + "," + std::to_string(row); };
             if (column > columns || row > rows) {
                 if (column > console.width() && row <= rows) continue;  // right of the grid: blank or old
-                ASSERT_EQ(shown.glyph, U'\0') << at << ": drawn outside the grid";
+                ASSERT_EQ(shown.glyph, U'\0') << at() << ": drawn outside the grid";
                 continue;
             }
             const Cell& cell = console.cell(column, row);
-            ASSERT_EQ(shown.glyph, cp437_to_unicode(cell.code)) << at;
-            ASSERT_EQ(shown.background, (cell.attr >> 4) & 0x07) << at;
+            ASSERT_EQ(shown.glyph, cp437_to_unicode(cell.code)) << at();
+            ASSERT_EQ(shown.background, (cell.attr >> 4) & 0x07) << at();
             if (shown.foreground == TerminalModel::erased && cell.code == 32) continue;
-            ASSERT_EQ(shown.foreground, cell.attr & 0x0F) << at;
-            ASSERT_EQ(shown.blink, (cell.attr & 0x80) != 0) << at;
+            ASSERT_EQ(shown.foreground, cell.attr & 0x0F) << at();
+            ASSERT_EQ(shown.blink, (cell.attr & 0x80) != 0) << at();
         }
     }
     const ScreenView view = console.view();
