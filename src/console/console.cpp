@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace xtaldiv {
 
 namespace {
@@ -17,38 +13,11 @@ constexpr std::uint8_t space = 32;
 // 32), so a scroll costs a row's copy on the average whatever the height.
 int spare_rows(int height) { return std::max(32, height); }
 
-// n copies of one cell. With SSE2, 8 cells a store: the compiler's own fill
-// of a two-byte struct builds each 16-byte pattern through the stack.
-void fill_cells(Cell* cells, int n, Cell cell) {
-    int i = 0;
-#if defined(__SSE2__)
-    static_assert(sizeof(Cell) == 2, "a cell is its code byte, then its attribute byte");
-    const __m128i pattern = _mm_set1_epi16(static_cast<short>(cell.code | (cell.attr << 8)));
-    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), pattern);
-#endif
-    std::fill(cells + i, cells + n, cell);
-}
+void fill_cells(Cell* cells, int n, Cell cell) { std::fill(cells, cells + n, cell); }
 
-// n cells from n codes in one attribute. With SSE2, 16 codes a load, each
-// paired with the attribute by an unpack: the compiler's own loop checks
-// for overlap and runs a scalar tail, which costs more than the short texts
-// of a table line take to copy.
+// n cells from n codes in one attribute.
 void copy_codes(Cell* cells, const char* codes, int n, TextAttribute attribute) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_unpacklo_epi8(bytes, attributes));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i + 8), _mm_unpackhi_epi8(bytes, attributes));
-    }
-    if (i + 8 <= n) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), _mm_unpacklo_epi8(bytes, attributes));
-        i += 8;
-    }
-#endif
-    for (; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
+    for (int i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
 }
 }  // namespace
 
@@ -271,8 +240,6 @@ void Console::set_foreground(int foreground, ProgramPosition position) {
 }
 
 void Console::write_text(std::string_view text) {
-    // The attribute in a local: a cell store could alias the member, so the
-    // loop would read it again for every cell.
     const TextAttribute attribute = attribute_;
     put_run(static_cast<int>(text.size()),
             [text, attribute](Cell* cells, int done, int n) { copy_codes(cells, text.data() + done, n, attribute); });

@@ -32,6 +32,7 @@ public:
 
     // Area codes -1 (none) / 0 / 2: all blank, cursor top-left; 1: cursor
     // top-left only; 3: last row blank, cursor stays; others: nothing.
+    // The program clears with none; the areas serve the replay tool and tests.
     void clear_window(int area = -1);
     // Parts applied in the order foreground (0..31, 16+ blinks), background
     // (0..15, taken mod 8), border (0..15); each is read as unsigned 16-bit.
@@ -45,6 +46,7 @@ public:
     // bottom-right cell sets the pending wrap instead of scrolling.
     void write_text(std::string_view text);
     // `count` copies of one code, as write_text; count <= 0 does nothing.
+    // Used by the replay tool and tests (the program writes texts only).
     void write_repeated(std::uint8_t code, int count);
     void new_line();
     // Spaces up to column ((n - 1) mod width) + 1 (n outside 1..256 counts
@@ -71,7 +73,7 @@ public:
     TextAttribute attribute() const { return attribute_; }
     void set_attribute(TextAttribute attribute) { attribute_ = attribute; }
     bool cursor_hidden() const { return hidden_; }
-    int border() const { return border_; }
+    int border() const { return border_; }  // not shown on a terminal; read by tests
 
     const Cell& cell(int column, int row) const;
     ScreenView view() const;

@@ -7,6 +7,14 @@ namespace {
 
 using Sign = NumericField::TrailingSign;
 
+// What one step of reading a field comes to: the search goes on, the field
+// is read, or the template holds no field from the position on.
+struct Step {
+    enum State { goes_on, field, no_field };
+    State state;
+    FieldRead read;
+};
+
 // Reads one field from a template position: the search phase (literal text
 // and the characters that may open a field) until the field's first "#",
 // then the digit phase. Each kind of field character is one step.
@@ -18,18 +26,16 @@ public:
     // position on; the literal text met is appended to `text` either way.
     std::optional<FieldRead> search(std::string& text) {
         while (position_ < template_.size()) {
-            if (const std::optional<Outcome> outcome = search_step(text)) return *outcome;
+            const Step step = search_step(text);
+            if (step.state == Step::field) return step.read;
+            if (step.state == Step::no_field) return std::nullopt;
         }
         return std::nullopt;  // end of the template in the search phase
     }
 
 private:
-    // What a step that ends the search found: the field, or no field at all.
-    using Outcome = std::optional<FieldRead>;
-
-    // One character (or pair) of the search phase; empty while the search
-    // goes on.
-    std::optional<Outcome> search_step(std::string& text) {
+    // One character (or pair) of the search phase.
+    Step search_step(std::string& text) {
         switch (current()) {
             case '_': return literal_next(text);
             case '#': return digits();
@@ -40,7 +46,7 @@ private:
             case ',':
                 if (field_.grouping || field_.decimal_point) return field_ends();
                 return comma_run();
-            case '^': return Outcome{};
+            case '^': return no_field();
             case '!':
             case '&':
             case '\\': return field_ends();
@@ -51,7 +57,9 @@ private:
     char current() const { return template_[position_]; }
     bool at_last() const { return position_ + 1 == template_.size(); }
     bool at(char c) const { return position_ < template_.size() && template_[position_] == c; }
-    Outcome field_ends() const { return FieldRead{field_, position_}; }
+    Step field_ends() const { return Step{Step::field, FieldRead{field_, position_}}; }
+    static Step search_goes_on() { return Step{Step::goes_on, {}}; }
+    static Step no_field() { return Step{Step::no_field, {}}; }
 
     // The next `count` template characters belong to the field.
     void widen(int count = 1) {
@@ -59,70 +67,70 @@ private:
         position_ += static_cast<std::size_t>(count);
     }
 
-    std::nullopt_t literal(std::string& text) {
+    Step literal(std::string& text) {
         text += current();
         ++position_;
-        return std::nullopt;
+        return search_goes_on();
     }
 
     // "_": the next character is literal, whatever it is; a final "_" ends
     // the template without a field.
-    std::optional<Outcome> literal_next(std::string& text) {
+    Step literal_next(std::string& text) {
         if (at_last()) {
             text += current();
-            return Outcome{};
+            return no_field();
         }
         text += template_[position_ + 1];
         position_ += 2;
-        return std::nullopt;
+        return search_goes_on();
     }
 
-    std::optional<Outcome> leading_plus() {
+    Step leading_plus() {
         if (field_.leading_plus) return field_ends();
         field_.leading_plus = true;
         widen();
-        return std::nullopt;
+        return search_goes_on();
     }
 
-    std::optional<Outcome> leading_point() {
+    Step leading_point() {
         if (field_.decimal_point) return field_ends();
         field_.decimal_point = true;
         widen();
-        return std::nullopt;
+        return search_goes_on();
     }
 
     // "**" (and "**$"): asterisk fill, two integer positions. A "*" after a
     // fill or a currency ends the field, so "$$*" does not become "$$" plus
     // a fill. A lone "*" is literal.
-    std::optional<Outcome> asterisk_fill(std::string& text) {
+    Step asterisk_fill(std::string& text) {
         if (field_.asterisk_fill || field_.currency) return field_ends();
         if (at_last() || template_[position_ + 1] != '*') return literal(text);
         field_.asterisk_fill = true;
         field_.integer_positions += 2;
         widen(2);
-        if (position_ == template_.size()) return Outcome{};  // "**" ends the template
+        if (position_ == template_.size()) return no_field();  // "**" ends the template
         if (current() == '$') {
             field_.currency = true;
             widen();
-            if (position_ == template_.size()) return Outcome{};  // "**$" ends the template
+            if (position_ == template_.size()) return no_field();  // "**$" ends the template
         }
-        return std::nullopt;
+        return search_goes_on();
     }
 
     // "$$": currency, one integer position. A lone "$" is literal.
-    std::optional<Outcome> currency(std::string& text) {
+    Step currency(std::string& text) {
         if (field_.currency || at_last()) return field_ends();
         if (template_[position_ + 1] != '$') return literal(text);
         field_.currency = true;
         field_.integer_positions += 1;
         widen(2);
-        return std::nullopt;
+        return search_goes_on();
     }
 
     // A "," in the search phase: grouping, each "," an integer position; a
     // "." with the commas after it (decimal places); then a "#" continues the
     // field, a "+" or "-" is its trailing sign, anything else ends it.
-    Outcome comma_run() {
+    Step comma_run() {
         do {
             field_.grouping = true;
             ++field_.integer_positions;
@@ -142,7 +150,7 @@ private:
     }
 
     // The digit phase, from the field's first "#".
-    Outcome digits() {
+    Step digits() {
         while (position_ < template_.size()) {
             switch (current()) {
                 case '#':
@@ -171,7 +179,7 @@ private:
 
     // A "+" or "-" after the digits; the field ends after it, or before it
     // when the field already has a sign of that kind.
-    Outcome trailing_sign() {
+    Step trailing_sign() {
         const bool plus = current() == '+';
         if (field_.leading_plus || (!plus && field_.trailing_sign != Sign::none)) return field_ends();
         field_.trailing_sign = plus ? Sign::plus : Sign::minus;
@@ -180,13 +188,13 @@ private:
     }
 
     // A run of 3 to 6 carets: the exponent form with 1 to 4 exponent digits.
-    Outcome carets() {
+    Step carets() {
         int run = 0;
         while (at('^')) {
             ++run;
             ++position_;
         }
-        if (run < 3 || run > 6) return std::nullopt;
+        if (run < 3 || run > 6) return no_field();
         field_.field_width += run;
         field_.exponent_digits = run - 2;
         field_.grouping = false;

@@ -22,8 +22,9 @@ namespace xtaldiv {
 
 struct PromptedEntry {
     std::string_view prompt;  // CP437 bytes; empty for none
-    bool question_mark = false;
-    bool newline_after_entry = false;
+    // Both off in this program; the statement has them, and the tests use them.
+    bool question_mark = false;        // "?" and " " after the prompt
+    bool newline_after_entry = false;  // a line end after Enter
 };
 
 struct EntryLine {

@@ -9,19 +9,10 @@
 namespace xtaldiv::soft {
 namespace {
 
-// n / d and n % d for a quotient below 2^64 (the high half of n below d):
-// one 128-by-64-bit integer division where the machine has one.
+// n / d and n % d for a quotient below 2^64 (the high half of n below d).
 std::uint64_t divide_below(u128 n, std::uint64_t d, std::uint64_t& remainder) {
-#if defined(__x86_64__)
-    std::uint64_t quotient;
-    __asm__("divq %[d]"
-            : "=a"(quotient), "=d"(remainder)
-            : [d] "rm"(d), "a"(static_cast<std::uint64_t>(n)), "d"(static_cast<std::uint64_t>(n >> 64)));
-    return quotient;
-#else
     remainder = static_cast<std::uint64_t>(n % d);
     return static_cast<std::uint64_t>(n / d);
-#endif
 }
 
 Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
