@@ -83,7 +83,6 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
         auto terminal = std::make_unique<TerminalDisplay>(
             STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
             colour_mode_of_process(capabilities.colours), capabilities);
-        terminal->set_job_control(&job);
         terminal->set_session(session);
         session.attach_screen(*terminal);
         display = std::move(terminal);

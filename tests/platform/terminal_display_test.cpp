@@ -11,6 +11,7 @@
 #include "platform/display_sinks.h"
 #include "platform/posix/job_control.h"
 #include "platform/posix/terminal_display.h"
+#include "platform/scripted_keyboard.h"
 #include "platform/terminal_model.h"
 
 namespace xtaldiv {
@@ -579,19 +580,28 @@ TEST(TerminalDisplay, ASizeWithAZeroPartIsIgnoredButRepaints) {
     EXPECT_FALSE(d.take().empty());
 }
 
-// A stop asked for while the program prints: the next present leaves the
-// terminal, stops, and repaints the current screen.
-TEST(TerminalDisplay, PresentServicesAPendingStop) {
+// A stop asked for while the program prints: the drawing goes on; the next
+// look at the keyboard leaves the terminal, stops, and repaints the current
+// screen.
+TEST(TerminalDisplay, AStopIsServicedAtTheNextLookAtTheKeyboard) {
     Drawn d;
     JobSignalFlags flags;
     std::vector<std::string> at_stop;
-    JobControl job(flags, [&] { at_stop = d.take(); });
+    bool stopped = false;
+    JobControl job(flags, [&] {
+        at_stop = d.take();
+        stopped = true;
+    });
     job.attach(d.display);
-    d.display.set_job_control(&job);
+    ScriptedKeyboard keys({'1'});
+    JobControlledKeyboard keyboard(keys, job);
     TerminalModel term(80, 25);
     for (const auto& p : d.first) term.feed(p);
     flags.stop = true;
     d.console.write_text("x");
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(keyboard.key_waiting());
+    ASSERT_TRUE(stopped);
     ASSERT_EQ(at_stop.size(), 1u);
     term.feed(at_stop[0]);
     EXPECT_TRUE(term.autowrap());

@@ -52,6 +52,11 @@ void JobControl::service() {
     }
 }
 
+bool JobControlledKeyboard::key_waiting() {
+    job_.service();
+    return keys_.key_waiting();
+}
+
 void JobControlledKeyboard::wait(const std::atomic<bool>& wake) {
     if (!job_.pending()) keys_.wait(wake);
     job_.service();

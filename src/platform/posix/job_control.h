@@ -1,7 +1,7 @@
 // Stopping, continuing and resizing while the program owns the terminal.
 // The signal handlers only set JobSignalFlags (signals.h); service() does
-// the work on the program's thread, at the next wait for a key or the next
-// present:
+// the work on the program's thread, where the program looks at the keyboard
+// or waits for a key (JobControlledKeyboard), never inside a drawing:
 //   stop     every client leaves the terminal as it was found (last
 //            attached first), the process stops for real, and once it is
 //            continued every client takes the terminal over again (first
@@ -55,14 +55,15 @@ private:
     std::vector<TerminalClient*> clients_;
 };
 
-// Any keyboard, with the job-control flags serviced around each of its
-// waits: a stop, a continue or a resize that arrives while the program waits
-// for a key is done there and then.
+// Any keyboard, with the job-control flags serviced at each look at it and
+// around each of its waits: a stop, a continue or a resize is done between
+// two operations on the screen, at the latest when the program next asks
+// for a key.
 class JobControlledKeyboard final : public Keyboard {
 public:
     JobControlledKeyboard(Keyboard& keys, JobControl& job) : keys_(keys), job_(job) {}
 
-    bool key_waiting() override { return keys_.key_waiting(); }
+    bool key_waiting() override;
     KeyCode take_key() override { return keys_.take_key(); }
     bool input_ended() override { return keys_.input_ended(); }
     void wait(const std::atomic<bool>& wake) override;

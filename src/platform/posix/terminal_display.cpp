@@ -14,6 +14,28 @@
 //                            off only where the terminal's wrap is not
 //                            deferred (no am or no xenl)
 //   CR LF                    at close: the shell's prompt on a fresh line
+//
+// The SGR state is tracked across writes (sgr_encoder.h); the cursor motion
+// is the shortest of none, CR, LF, BS, CHA/CUF, CUP and writing the cells in
+// between again. A scroll is a line feed on the bottom row, so scrolled rows
+// enter the terminal's scrollback; where the terminal erases with the
+// background in force (bce) the line feed is sent in the new row's
+// background and that row counts as drawn blank, elsewhere its blanks are
+// written. On such a terminal whose entry gives ECH, a run of blanks in one
+// background (a clear, say) is erased with ECH and counts as drawn blank too.
+//
+// The changes of successive presents are drawn together: before a scroll,
+// when the cursor is shown or hidden, at flush() and at a stop or close, so a
+// row that several operations change is compared once. The cursor is put on
+// the console's cursor cell when it is shown or hidden and at flush();
+// between, drawing goes on from where it stands. A glyph in the terminal's
+// last column leaves the cursor's column unknown, so a cursor motion always
+// comes before the next glyph. Where the terminal defers a wrap to that next
+// glyph (terminfo's am and xenl) the motion cancels it and autowrap stays on:
+// terminal emulators keep their fast path for plain text only with autowrap
+// on. Elsewhere autowrap is off from the first present until close. When the
+// terminal is shorter than the grid a scroll is a line feed on its bottom
+// row; when it is taller the changed rows are drawn again instead.
 #include "platform/posix/terminal_display.h"
 
 #include <sys/ioctl.h>
@@ -27,10 +49,6 @@
 #include <new>
 
 #include "platform/cp437.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace xtaldiv {
 
@@ -338,48 +356,7 @@ void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row)
     cursor_column_ = column;
 }
 
-#if defined(__SSE2__)
-namespace {
-
-static_assert(sizeof(Cell) == 2, "a cell is its code byte, then its attribute byte");
-
-// A bit per cell of 8 (from the lowest) that `shown` does not show: a cell
-// drawn and known is the cell with 1 in byte 2 and 0 in byte 3 of its Shown;
-// in an erased one (byte 3 is 1) only the code and `background_mask` count.
-template <typename Shown>
-unsigned to_draw_of_8(__m128i cells, const Shown* shown, std::uint8_t background_mask) {
-    static_assert(sizeof(Shown) == 4 && offsetof(Shown, known) == 2 && offsetof(Shown, erased) == 3);
-    const __m128i known = _mm_set1_epi16(1);
-    const __m128i erased_above = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i ignored =
-        _mm_set1_epi32(static_cast<int>(0xFF000000u | (static_cast<unsigned>(~background_mask & 0xFF) << 8)));
-    const auto of_4 = [&](__m128i expected, const Shown* drawn_at) {
-        const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn_at));
-        const __m128i erased = _mm_cmpgt_epi32(drawn, erased_above);
-        const __m128i differ = _mm_andnot_si128(_mm_and_si128(erased, ignored), _mm_xor_si128(expected, drawn));
-        return ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(differ, _mm_setzero_si128())))) &
-               0xFu;
-    };
-    return of_4(_mm_unpacklo_epi16(cells, known), shown) | of_4(_mm_unpackhi_epi16(cells, known), shown + 4) << 4;
-}
-
-__m128i load_8(const Cell* cells) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)); }
-
-// A bit per 16-bit lane (all ones or zero) of 8, from the lowest.
-unsigned bits_of_8(__m128i lanes) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128()))) & 0xFFu;
-}
-
-}  // namespace
-#endif
-
 int TerminalDisplay::next_to_draw(const Cell* cells, const Shown* shown, int column, int last) const {
-#if defined(__SSE2__)
-    for (; column + 7 <= last; column += 8) {
-        const unsigned to_draw = to_draw_of_8(load_8(cells + column - 1), shown + column - 1, background_mask_);
-        if (to_draw != 0) return column + std::countr_zero(to_draw);
-    }
-#endif
     while (column <= last && shows(shown[column - 1], cells[column - 1])) ++column;
     return column;
 }
@@ -412,115 +389,28 @@ int TerminalDisplay::draw_run(const Cell* cells, Shown* shown, int column, int l
     const std::optional<std::uint8_t> in_force = sgr_.in_force();
     const int end = std::min(last, size_.columns - 1);
     if (!in_force || !column_known_ || cursor_column_ != column || column > end) return column;
-    // Everything in locals: a byte stored through a pointer may alias any
-    // member, so the compiler would load them again after every byte.
-    const std::uint8_t look = *in_force;
-    const auto look_mask = sgr_.look(0xFF);
-    const std::uint8_t background_mask = background_mask_;
-    const auto shows_cell = [&](int c) { return shows(shown[c - 1], cells[c - 1], background_mask); };
-    const auto in_look = [&](int c) { return (cells[c - 1].attr & look_mask) == look; };
+    const auto shown_at = [&](int c) { return shows(shown[c - 1], cells[c - 1]); };
+    const auto in_look = [&](int c) { return sgr_.look(cells[c - 1].attr) == *in_force; };
     const auto one_byte = [&](int c) { return cp437_utf8_glyphs[cells[c - 1].code].size == 1; };
-    // A glyph takes 3 bytes at most, and all 4 of its bytes are copied; up
-    // to 80 cells and a gap after them.
+    // Up to 80 cells and a gap after them; each glyph copies its four bytes.
     char* out = buffer_.room(std::size_t{4} * 84);
-    const auto put = [&](int c) {
-        const Cell cell = cells[c - 1];
-        const Utf8Glyph& glyph = cp437_utf8_glyphs[cell.code];
-        std::memcpy(out, glyph.bytes, 4);
-        out += glyph.size;
-        shown[c - 1] = Shown{cell, true};
-    };
-    // A row has 80 cells at most; the glyphs go out in pieces of 80 cells
-    // all the same.
     const int stop = std::min(end, column + 79);
     int c = column;
-#if defined(__SSE2__)
-    // 16 cells at a time while the row has them, decided on bit masks: to
-    // draw, in the look, one byte, blank. What is left undecided goes on
-    // below, cell by cell.
-    while (c + 15 <= shown_width_ && c <= stop) {
-        const int from = c;
-        const __m128i low = load_8(cells + from - 1);
-        const __m128i high = load_8(cells + from + 7);
-        const unsigned to_draw = to_draw_of_8(low, shown + from - 1, background_mask) |
-                                 to_draw_of_8(high, shown + from + 7, background_mask) << 8;
-        const __m128i byte = _mm_set1_epi16(0xFF);
-        const __m128i attr_mask = _mm_set1_epi16(static_cast<short>(look_mask << 8));
-        const __m128i wanted = _mm_set1_epi16(static_cast<short>(look << 8));
-        const auto of_16 = [&](auto lanes_of_8) { return lanes_of_8(low) | lanes_of_8(high) << 8; };
-        const unsigned looks =
-            of_16([&](__m128i eight) { return bits_of_8(_mm_cmpeq_epi16(_mm_and_si128(eight, attr_mask), wanted)); });
-        const unsigned one_bytes = of_16([&](__m128i eight) {
-            const __m128i codes = _mm_and_si128(eight, byte);
-            return bits_of_8(_mm_or_si128(_mm_cmpeq_epi16(codes, _mm_setzero_si128()),
-                                          _mm_and_si128(_mm_cmpgt_epi16(codes, _mm_set1_epi16(31)),
-                                                        _mm_cmplt_epi16(codes, _mm_set1_epi16(127)))));
-        });
-        const unsigned blank_cells = blanks ? 0u : of_16([&](__m128i eight) {
-            return bits_of_8(_mm_cmpeq_epi16(_mm_and_si128(eight, byte), _mm_set1_epi16(32)));
-        });
-        const unsigned drawable = to_draw & looks & ~blank_cells;
-        const unsigned gap = ~to_draw & looks & one_bytes;
-        const int lanes = std::min(16, stop - from + 1);
-        int i = 0;
-        bool ended = false;  // where the loop below would end too
-        while (i < lanes) {
-            if ((to_draw >> i & 1u) != 0) {
-                const int run = std::min(std::countr_one(drawable >> i), lanes - i);
-                ended = run == 0;
-                if (ended) break;
-                for (const int run_end = i + run; i < run_end; ++i) put(from + i);
-                continue;
-            }
-            const int gap_end = i + std::min({std::countr_one(gap >> i), 3, end + 1 - from - i});
-            if (gap_end >= 16) break;
-            ended = from + gap_end > last || (to_draw >> gap_end & 1u) == 0;
-            if (!ended) {
-                for (; i < gap_end; ++i) put(from + i);
-                continue;
-            }
-            // No gap to write: where the next cell to draw is 4 or more to
-            // the right and needs no SGR, the motion draw_cell would send is
-            // CUF (move_cursor), and the run goes on from there.
-            const unsigned later = to_draw >> i;
-            if (later == 0) break;
-            const int next = i + std::countr_zero(later);
-            if (next >= lanes || next - i < 4 || (drawable >> next & 1u) == 0) break;
-            buffer_.added(out);
-            append_right(next - i);
-            out = buffer_.room(std::size_t{4} * 84);
-            i = next;
-            ended = false;
-        }
-        c = from + i;
-        if (ended) {
-            buffer_.added(out);
-            cursor_column_ = c;
-            return c;
-        }
-        // A gap across the window's end starts the next window.
-        if (i == 0) break;
-    }
-#endif
-    // Whether the terminal shows cell c, found once per cell.
-    bool shown_here = c <= stop && shows_cell(c);
     while (c <= stop) {
-        if (shown_here) {
-            int gap_end = c;
-            bool end_shown = true;
-            while (gap_end <= end && gap_end - c < 3 && end_shown && in_look(gap_end) && one_byte(gap_end)) {
-                ++gap_end;
-                if (gap_end <= last) end_shown = shows_cell(gap_end);
-            }
-            if (gap_end > last || end_shown) break;
-            for (; c < gap_end; ++c) put(c);
-            shown_here = false;
-            continue;
+        int to = c + 1;  // the cells c..to-1 go out
+        if (shown_at(c)) {
+            to = c;
+            while (to <= end && to - c < 3 && in_look(to) && one_byte(to) && shown_at(to)) ++to;
+            if (to > last || shown_at(to)) break;
+        } else if (!in_look(c) || (!blanks && cells[c - 1].code == 32)) {
+            break;
         }
-        if (!in_look(c) || (!blanks && cells[c - 1].code == 32)) break;
-        put(c);
-        ++c;
-        if (c <= stop) shown_here = shows_cell(c);
+        for (; c < to; ++c) {
+            const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[c - 1].code];
+            std::memcpy(out, glyph.bytes, 4);
+            out += glyph.size;
+            shown[c - 1] = Shown{cells[c - 1], true};
+        }
     }
     buffer_.added(out);
     cursor_column_ = c;
@@ -540,18 +430,6 @@ int TerminalDisplay::blank_run(const ScreenView& screen, int column, int last, i
     int to_draw = 0;
     int through = column;
     int c = column;
-#if defined(__SSE2__)
-    for (; c + 7 <= last; c += 8) {
-        const __m128i eight = load_8(cells + c - 1);
-        const __m128i blank =
-            _mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(static_cast<short>(0xFF | background_bits << 8))),
-                            _mm_set1_epi16(static_cast<short>(32 | background << 8)));
-        if (bits_of_8(blank) != 0xFFu) break;
-        const unsigned not_shown = to_draw_of_8(eight, shown + c - 1, background_mask_);
-        to_draw += std::popcount(not_shown);
-        if (not_shown != 0) through = c + static_cast<int>(std::bit_width(not_shown)) - 1;
-    }
-#endif
     for (; c <= last; ++c) {
         const Cell& cell = cells[c - 1];
         if (cell.code != 32 || (cell.attr & background_bits) != background) break;
@@ -577,17 +455,7 @@ void TerminalDisplay::erase_cells(const ScreenView& screen, int column, int row,
     buffer_ += 'X';
     Shown* shown = shown_row(row) + column - 1;
     const Cell* cells = &blank;
-    int i = 0;
-#if defined(__SSE2__)
-    // Shown{cell, true, true}: 1 in bytes 2 and 3.
-    const __m128i known_erased = _mm_set1_epi16(0x0101);
-    for (; i + 8 <= count; i += 8) {
-        const __m128i eight = load_8(cells + i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + i), _mm_unpacklo_epi16(eight, known_erased));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + i + 4), _mm_unpackhi_epi16(eight, known_erased));
-    }
-#endif
-    for (; i < count; ++i) shown[i] = Shown{cells[i], true, true};
+    for (int i = 0; i < count; ++i) shown[i] = Shown{cells[i], true, true};
 }
 
 void TerminalDisplay::draw_changes(const ScreenView& screen) {
@@ -685,17 +553,7 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     }
 }
 
-// 4 cells per store where SSE2 is there.
-void TerminalDisplay::fill_shown(Shown* shown, int count, Shown value) {
-    int i = 0;
-#if defined(__SSE2__)
-    std::uint32_t word;
-    std::memcpy(&word, &value, sizeof word);
-    const __m128i four = _mm_set1_epi32(static_cast<int>(word));
-    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + i), four);
-#endif
-    for (; i < count; ++i) shown[i] = value;
-}
+void TerminalDisplay::fill_shown(Shown* shown, int count, Shown value) { std::fill(shown, shown + count, value); }
 
 void TerminalDisplay::before_scroll(const ScreenView& screen) {
     // The line feed leaves the cursor where the next drawing starts from.
@@ -721,9 +579,6 @@ void TerminalDisplay::show_cursor_cell(const ScreenView& screen) {
 void TerminalDisplay::present(const ScreenView& screen) {
     last_ = screen;
     presented_ = true;
-    // A stop or a resize asked for while the program was busy: its repaint
-    // draws this screen already, so what follows finds nothing to draw.
-    if (job_ != nullptr && job_->pending()) job_->service();
     begin(screen);
     // The cursor is put on its cell when it is shown or hidden, else only
     // when the output is written out: a drawing that follows starts from

@@ -1,44 +1,16 @@
 // The display used when standard output is a terminal: the grid drawn with
-// ECMA-48/xterm sequences, from the terminal's top-left, no alternate
-// screen. Only cells of the rows the console marks as changed that differ
-// from what the terminal shows are sent; the SGR state is tracked across
-// writes (sgr_encoder.h) and the cursor motion is the cheapest of none, CR,
-// LF, BS, CHA/CUF, CUP and writing the cells in between again. A scroll is a
-// line feed on the bottom row, so scrolled rows enter the terminal's
-// scrollback; where the terminal erases with the background in force (bce)
-// the line feed is sent in the new row's background and that row counts as
-// drawn blank, elsewhere its blanks are written. On such a terminal whose
-// entry gives ECH, a run of blanks in one background (a clear, say) is
-// erased with ECH in that background and counts as drawn blank too.
-//
-// The changes of successive presents are drawn together: before a scroll,
-// when the cursor is shown or hidden, at flush() and at a stop or close, so
-// a row that several operations change is compared once. Until then the
-// console keeps them (took_changes), and a present only notes the screen.
-// Output is collected and written by flush() (before each wait for a key),
-// by a stop, a repaint or close, and whenever it passes flush_bound bytes.
-// The cursor is put on the console's cursor cell when it is shown or
-// hidden and at flush(); between, drawing goes on from where it stands.
-// A glyph in the terminal's last column leaves the cursor's column unknown,
-// so a cursor motion always comes before the next glyph. Where the terminal
-// defers a wrap to that next glyph (terminfo's am and xenl) the motion
-// cancels it and autowrap stays on: terminal emulators keep their fast path
-// for plain text only with autowrap on. Elsewhere autowrap is off from the
-// first present until close. The screen's modes and the keyboard's are
-// entered and left by the TerminalSession.
+// ECMA-48/xterm sequences from the terminal's top-left, no alternate screen.
+// Only the cells of changed rows that differ from what the terminal shows
+// are sent (how, and why, is told in terminal_display.cpp). Output is
+// collected and written by flush() (before each wait for a key), at a stop,
+// a repaint or close, and whenever it passes flush_bound bytes.
 //
 // The console's geometry is fixed at start; the terminal's size may change
-// later (resized()). Only the cells inside both the grid and the terminal
-// are drawn, from the top-left; when the terminal is shorter than the grid a
-// scroll is a line feed on the terminal's bottom row, when it is taller the
-// changed rows are drawn again instead.
-//
-// As the session's screen: suspend() leaves the terminal as close() does, but
-// without the line end; resume() and resized() take the terminal's size
-// again and repaint the whole grid and the cursor. With a JobControl set,
-// present() services pending job-control flags first (a stop there writes
-// what was collected with the restore, stops, and the repaint then draws
-// this present's screen).
+// later: only the cells inside both are drawn. As the session's screen,
+// suspend() leaves the terminal as close() does but without the line end;
+// resume() and resized() take the terminal's size again and repaint the
+// whole grid and the cursor. The screen's modes and the keyboard's are
+// entered and left by the TerminalSession.
 #pragma once
 #include <cstring>
 #include <optional>
@@ -110,8 +82,6 @@ public:
     // the grid and the cursor repainted, clipped to it.
     void set_size(TerminalSize size);
 
-    // Job-control flags pending at a present are serviced there.
-    void set_job_control(JobControl* job) { job_ = job; }
     // The session whose screen modes this display enters and leaves (by
     // default one of its own, with no keyboard).
     void set_session(TerminalSession& session) { session_ = &session; }
@@ -189,7 +159,6 @@ private:
     SgrEncoder sgr_;
     std::uint8_t background_mask_;  // the attribute bits of a background shown
     TerminalCapabilities capabilities_;
-    JobControl* job_ = nullptr;
     TerminalSession own_session_;
     TerminalSession* session_ = &own_session_;
     bool closed_ = false;
