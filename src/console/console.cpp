@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace xtaldiv {
 
@@ -28,11 +29,10 @@ Console::Console(Display& display) : display_(display), presents_(display.shows_
 void Console::allocate(int width, int height) {
     std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height + spare_rows(height)),
                             Cell{space, 7});
-    std::vector<ChangedColumns> changes(static_cast<std::size_t>(height + spare_rows(height)));
+    ChangedRows changes;
+    changes.reset(height);
     cells_.swap(cells);
-    changes_.swap(changes);
-    first_changed_row_ = 1;
-    last_changed_row_ = 0;
+    changes_ = std::move(changes);
     width_ = width;
     height_ = height;
     top_ = 0;
@@ -64,19 +64,7 @@ Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (col
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
 void Console::mark_changed(int first_column, int last_column, int row) {
-    ChangedColumns& changed = changes_[static_cast<std::size_t>(top_ + row - 1)];
-    if (changed.any()) {
-        changed.first = std::min(changed.first, first_column);
-        changed.last = std::max(changed.last, last_column);
-    } else {
-        changed = ChangedColumns{first_column, last_column};
-    }
-    if (first_changed_row_ > last_changed_row_) {
-        first_changed_row_ = last_changed_row_ = row;
-    } else {
-        first_changed_row_ = std::min(first_changed_row_, row);
-        last_changed_row_ = std::max(last_changed_row_, row);
-    }
+    changes_.mark(row, ChangedColumns{first_column, last_column});
 }
 
 void Console::fill_row(int row, Cell cell) {
@@ -85,23 +73,12 @@ void Console::fill_row(int row, Cell cell) {
     cells_in_use_ = true;
 }
 
-// The display has been given the changes: they are forgotten.
-void Console::shown_to_display() {
-    for (int row = first_changed_row_; row <= last_changed_row_; ++row) {
-        changes_[static_cast<std::size_t>(top_ + row - 1)] = ChangedColumns{};
-    }
-    first_changed_row_ = 1;
-    last_changed_row_ = 0;
-}
-
 ScreenView Console::view() const {
     ScreenView view;
     view.width = width_;
     view.height = height_;
     view.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
-    view.changes = std::span<const ChangedColumns>(changes_.data() + top_, static_cast<std::size_t>(height_));
-    view.first_changed_row = first_changed_row_;
-    view.last_changed_row = last_changed_row_;
+    view.changes = &changes_;
     view.blank = Cell{space, attribute_};
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.
@@ -115,15 +92,15 @@ ScreenView Console::view() const {
 void Console::present() {
     if (!presents_) return;
     display_.present(view());
-    if (display_.took_changes()) shown_to_display();
+    changes_.clear();
 }
 
 // Rows 2..height move up; the new bottom row is blank in the attribute in
 // force now; the cursor goes to the left column of the bottom row.
 void Console::scroll_up() {
     display_.before_scroll(view());
-    // Every change has been shown, so the marks move with the rows.
-    shown_to_display();
+    // Every change has been shown: none is left to move with the rows.
+    changes_.clear();
     const auto grid_cells = static_cast<std::ptrdiff_t>(width_) * height_;
     if (static_cast<std::size_t>(top_ + height_ + 1) * static_cast<std::size_t>(width_) <= cells_.size()) {
         ++top_;

@@ -85,7 +85,6 @@ private:
     Cell& at(int column, int row);
     void mark_changed(int first_column, int last_column, int row);
     void fill_row(int row, Cell cell);
-    void shown_to_display();
     void scroll_up();
     template <typename Fill>
     void put_run(int count, Fill fill);
@@ -103,11 +102,8 @@ private:
     int height_ = 25;
     std::vector<Cell> cells_;  // the grid from row top_ on, and spare rows
     int top_ = 0;
-    // Per row of cells_, the columns changed since the display last got
-    // the grid, and the grid rows with changes.
-    std::vector<ChangedColumns> changes_;
-    int first_changed_row_ = 1;
-    int last_changed_row_ = 0;
+    // Per grid row, the columns changed since the display last got the grid.
+    ChangedRows changes_;
     int column_ = 1;
     int row_ = 1;
     bool pending_wrap_ = false;

@@ -5,8 +5,11 @@
 // lines) and MemoryDisplay (tests). The console owns the grid; a display
 // only shows it.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace xtaldiv {
 
@@ -31,17 +34,57 @@ struct ChangedColumns {
     bool any() const { return first <= last; }
 };
 
+// The rows of a grid (from 1) and the columns of each that changed: the
+// console marks what an operation changes, a display what it has still to
+// draw.
+class ChangedRows {
+public:
+    // `rows` rows, none changed.
+    void reset(int rows) {
+        columns_.assign(static_cast<std::size_t>(rows), ChangedColumns{});
+        first_ = 1;
+        last_ = 0;
+    }
+    int first() const { return first_; }  // the range of rows with changes
+    int last() const { return last_; }    // (none when first > last)
+    ChangedColumns columns(int row) const { return columns_[static_cast<std::size_t>(row - 1)]; }
+    // Adds `changed` (not empty) to the row's columns.
+    void mark(int row, ChangedColumns changed) {
+        ChangedColumns& columns = columns_[static_cast<std::size_t>(row - 1)];
+        columns = columns.any()
+                      ? ChangedColumns{std::min(columns.first, changed.first), std::max(columns.last, changed.last)}
+                      : changed;
+        first_ = first_ <= last_ ? std::min(first_, row) : row;
+        last_ = std::max(last_, row);
+    }
+    // Adds every change of `other` (as many rows or fewer).
+    void add(const ChangedRows& other) {
+        for (int row = other.first_; row <= other.last_; ++row) {
+            if (other.columns(row).any()) mark(row, other.columns(row));
+        }
+    }
+    // Every change forgotten.
+    void clear() {
+        for (int row = first_; row <= last_; ++row) columns_[static_cast<std::size_t>(row - 1)] = ChangedColumns{};
+        first_ = 1;
+        last_ = 0;
+    }
+
+private:
+    std::vector<ChangedColumns> columns_;
+    int first_ = 1;
+    int last_ = 0;
+};
+
 // A view of the console's state for the display to show.
 struct ScreenView {
     int width = 80;
     int height = 25;
     std::span<const Cell> cells;  // row-major, width * height
-    // What changed since the display last took the changes (a present it
-    // took them at, or before_scroll): per row, and the range of rows with
-    // changes. No `changes` at all: every cell counts as changed.
-    std::span<const ChangedColumns> changes;
-    int first_changed_row = 1;
-    int last_changed_row = 0;
+    // What changed since the last present (or, for a display that does not
+    // show presents, since the last before_scroll). None: every cell counts
+    // as changed.
+    const ChangedRows* changes = nullptr;
     // The cell a scroll fills the new bottom row with.
     Cell blank;
     int cursor_column = 1;  // the cell where the cursor is shown (1-based;
@@ -54,9 +97,6 @@ struct ScreenView {
     const Cell& at(int column, int row) const {
         const auto row_start = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width);
         return cells[row_start + static_cast<std::size_t>(column - 1)];
-    }
-    ChangedColumns changed(int row) const {
-        return changes.empty() ? ChangedColumns{1, width} : changes[static_cast<std::size_t>(row - 1)];
     }
 };
 
@@ -75,10 +115,6 @@ public:
     // before a scroll and at close): the console then never calls present,
     // and the changes it carries are those since the last before_scroll.
     virtual bool shows_present() const { return true; }
-    // Whether the last present took the screen's changes. When it did not,
-    // the console keeps them, and those of later operations add to them,
-    // until a present takes them or before_scroll.
-    virtual bool took_changes() const { return true; }
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).
     virtual void before_wait() {}

@@ -286,21 +286,16 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
     }
 }
 
-// A present that draws nothing leaves the changes with the console; once a
-// flush has drawn them the next present takes them, so the console forgets
-// them and they are not drawn again.
-TEST(TerminalDisplay, ChangesStayWithTheConsoleUntilDrawn) {
+// The changes of presents that draw nothing are gathered and drawn together
+// at the flush, once.
+TEST(TerminalDisplay, ChangesOfSeveralPresentsAreDrawnOnce) {
     Drawn d;  // the clear has been drawn at a flush
     d.console.write_text("a");
-    EXPECT_TRUE(d.display.took_changes());
     d.console.write_text("b");
-    EXPECT_FALSE(d.display.took_changes());
     d.console.write_text("c");
     EXPECT_EQ(d.take_all(), "abc");
     d.console.write_text("d");
-    EXPECT_TRUE(d.display.took_changes());
     d.console.write_text("e");
-    EXPECT_FALSE(d.display.took_changes());
     EXPECT_EQ(d.take_all(), "de");
     EXPECT_EQ(d.take_all(), "");
 }

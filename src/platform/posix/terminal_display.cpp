@@ -146,36 +146,20 @@ void TerminalDisplay::begin(const ScreenView& screen) {
         shown_width_ = screen.width;
         shown_height_ = screen.height;
         shown_top_ = 0;
-        pending_.assign(static_cast<std::size_t>(screen.height), ChangedColumns{});
-        pending_first_ = 1;
-        pending_last_ = 0;
+        pending_.reset(screen.height);
     }
 }
 
 void TerminalDisplay::gather(const ScreenView& screen) {
-    const auto add = [this](int row, ChangedColumns columns) {
-        ChangedColumns& pending = pending_[static_cast<std::size_t>(row - 1)];
-        if (pending.any()) {
-            pending.first = std::min(pending.first, columns.first);
-            pending.last = std::max(pending.last, columns.last);
-        } else {
-            pending = columns;
-        }
-        if (pending_first_ > pending_last_) {
-            pending_first_ = pending_last_ = row;
-        } else {
-            pending_first_ = std::min(pending_first_, row);
-            pending_last_ = std::max(pending_last_, row);
-        }
-    };
-    if (screen.changes.empty()) {
-        for (int row = 1; row <= screen.height; ++row) add(row, ChangedColumns{1, screen.width});
-        return;
+    if (screen.changes != nullptr) {
+        pending_.add(*screen.changes);
+    } else {
+        mark_whole(1, screen.height, screen.width);
     }
-    for (int row = screen.first_changed_row; row <= screen.last_changed_row; ++row) {
-        const ChangedColumns columns = screen.changes[static_cast<std::size_t>(row - 1)];
-        if (columns.any()) add(row, columns);
-    }
+}
+
+void TerminalDisplay::mark_whole(int first, int last, int width) {
+    for (int row = first; row <= last; ++row) pending_.mark(row, ChangedColumns{1, width});
 }
 
 TerminalDisplay::Shown* TerminalDisplay::shown_row(int row) {
@@ -464,19 +448,10 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
     // Runs of blanks are erased where the terminal erases in the
     // background colour; elsewhere their blanks are written.
     const bool erase = capabilities_.back_colour_erase && capabilities_.erase_characters;
-    int first = pending_first_;
-    int last = pending_last_;
-    const bool whole_rows = whole_first_ <= whole_last_;
-    if (whole_rows) {
-        first = first <= last ? std::min(first, whole_first_) : whole_first_;
-        last = std::max(last, whole_last_);
-    }
-    last = std::min(last, visible_rows(screen));
-    for (int row = first; row <= last; ++row) {
-        ChangedColumns& changed = pending_[static_cast<std::size_t>(row - 1)];
-        ChangedColumns span =
-            whole_rows && row >= whole_first_ && row <= whole_last_ ? ChangedColumns{1, columns} : changed;
-        changed = ChangedColumns{};
+    const int last = std::min(pending_.last(), visible_rows(screen));
+    for (int row = pending_.first(); row <= last; ++row) {
+        ChangedColumns span = pending_.columns(row);
+        if (!span.any()) continue;
         span.last = std::min(span.last, columns);
         Shown* shown = shown_row(row);
         int scanned = 0;  // blank runs up to here are drawn cell by cell
@@ -496,15 +471,9 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
             column = draw_run(cells, shown, column + 1, span.last, !erase) - 1;
         }
     }
-    // Changes below the terminal's bottom row are dropped: a resize repaints
-    // every row.
-    for (int row = last + 1; row <= pending_last_; ++row) {
-        pending_[static_cast<std::size_t>(row - 1)] = ChangedColumns{};
-    }
-    pending_first_ = 1;
-    pending_last_ = 0;
-    whole_first_ = 1;
-    whole_last_ = 0;
+    // Changes below the terminal's bottom row are dropped with the rest: a
+    // resize repaints every row.
+    pending_.clear();
 }
 
 void TerminalDisplay::write_if_full() {
@@ -518,7 +487,7 @@ void TerminalDisplay::write_out() {
 }
 
 void TerminalDisplay::flush() {
-    if (presented_ && !closed_) draw_last();
+    if (presented_ && !closed_) draw_changes(last_);
     if (cursor_due_) show_cursor_cell(last_);
     write_out();
 }
@@ -527,8 +496,7 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     // A line feed below the grid would not scroll it: on a terminal taller
     // than the grid the moved rows are drawn again at the next drawing.
     if (size_.rows > screen.height) {
-        whole_first_ = 1;
-        whole_last_ = screen.height;
+        mark_whole(1, screen.height, screen.width);
         return;
     }
     // On a terminal as tall as the grid or shorter, the terminal's bottom
@@ -549,7 +517,7 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
         // The grid's next row moves into the terminal's bottom row, and the
         // grid's new bottom row has never been drawn.
         fill_shown(shown_row(screen.height), screen.width, Shown{});
-        whole_first_ = whole_last_ = bottom;
+        mark_whole(bottom, bottom, screen.width);
     }
 }
 
@@ -558,8 +526,6 @@ void TerminalDisplay::fill_shown(Shown* shown, int count, Shown value) { std::fi
 void TerminalDisplay::before_scroll(const ScreenView& screen) {
     // The line feed leaves the cursor where the next drawing starts from.
     cursor_due_ = false;
-    // The console forgets every change after this.
-    held_ = held_drawn_ = false;
     begin(screen);
     gather(screen);
     draw_changes(screen);
@@ -580,33 +546,17 @@ void TerminalDisplay::present(const ScreenView& screen) {
     last_ = screen;
     presented_ = true;
     begin(screen);
+    gather(screen);
     // The cursor is put on its cell when it is shown or hidden, else only
     // when the output is written out: a drawing that follows starts from
-    // where the last one ended. Changes are taken from the console only for
-    // a drawing, or once they have been drawn from last_.
+    // where the last one ended.
     if (cursor_visible_ != screen.cursor_visible) {
-        held_ = held_drawn_ = false;
-        gather(screen);
         draw_changes(screen);
         show_cursor_cell(screen);
         write_if_full();
         return;
     }
     cursor_due_ = true;
-    held_ = !held_drawn_;
-    if (held_drawn_) {
-        held_drawn_ = false;
-        gather(screen);
-    }
-}
-
-void TerminalDisplay::draw_last() {
-    if (held_) {
-        gather(last_);
-        held_ = false;
-        held_drawn_ = true;
-    }
-    draw_changes(last_);
 }
 
 // The cursor on the console's cursor cell, then the screen's modes left
@@ -651,7 +601,7 @@ void TerminalDisplay::close(const ScreenView& screen) {
 
 void TerminalDisplay::suspend() {
     if (!presented_ || closed_) return;
-    draw_last();
+    draw_changes(last_);
     leave(last_);
     flush();
     session_->given_back();
@@ -673,10 +623,9 @@ void TerminalDisplay::repaint() {
     // meanwhile: every cell counts as unknown.
     enter_screen();
     std::fill(shown_.begin(), shown_.end(), Shown{});
-    whole_first_ = 1;
-    whole_last_ = last_.height;
+    mark_whole(1, last_.height, last_.width);
     forget_terminal();
-    draw_last();
+    draw_changes(last_);
     show_cursor_cell(last_);
     flush();
 }

@@ -64,7 +64,6 @@ public:
     // bottom row.
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView& screen) override;
-    bool took_changes() const override { return !held_; }
     void before_wait() override { flush(); }
     // Puts the cursor on the last present's cursor cell and writes out
     // what was collected.
@@ -110,11 +109,10 @@ private:
     int visible_rows(const ScreenView& screen) const;
     int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
-    // Draws what changed up to the last present, the changes the console
-    // still holds included.
-    void draw_last();
     // Adds the screen's changes to those not drawn yet.
     void gather(const ScreenView& screen);
+    // Rows first..last to be compared whole at the next drawing.
+    void mark_whole(int first, int last, int width);
     void draw_changes(const ScreenView& screen);
     // The terminal shows `cell` already where it shows `drawn`; a blank over
     // an erased cell looks the same whatever its foreground.
@@ -175,15 +173,8 @@ private:
     int shown_width_ = 0;
     int shown_height_ = 0;
     int shown_top_ = 0;
-    // Per grid row, the columns changed and not drawn yet, and the range of
-    // rows with such changes (none when first > last).
-    std::vector<ChangedColumns> pending_;
-    int pending_first_ = 1;
-    int pending_last_ = 0;
-    // Rows to compare whole at the next drawing, whatever the console marks
-    // (none when first > last).
-    int whole_first_ = 1;
-    int whole_last_ = 0;
+    // The changes not drawn yet.
+    ChangedRows pending_;
     bool started_ = false;
     // The terminal's cursor as far as this class knows it: after a cell in
     // the terminal's last column the column is not known.
@@ -194,11 +185,6 @@ private:
     std::optional<bool> cursor_visible_;
     // The last present's cursor cell is still to be shown (at flush()).
     bool cursor_due_ = false;
-    // The console holds the changes of the last present (not taken).
-    bool held_ = false;
-    // Changes the console holds have been drawn from last_: the next
-    // present takes them, so that the console forgets them.
-    bool held_drawn_ = false;
 };
 
 }  // namespace xtaldiv
