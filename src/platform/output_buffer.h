@@ -3,6 +3,7 @@
 // room(n), write up to n bytes from it, then added(end).
 #pragma once
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -43,6 +44,12 @@ public:
     }
     // The bytes written from room() up to `end` belong to the buffer.
     void added(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    // The bytes from `from` on, made to be the `count` that start at `source`
+    // (a later part of them).
+    void replace_tail(std::size_t from, std::size_t source, std::size_t count) {
+        std::memmove(data_.get() + from, data_.get() + source, count);
+        size_ = from + count;
+    }
 
 private:
     void grow(std::size_t count) {
@@ -57,5 +64,16 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_;
 };
+
+// `value`'s digits (and sign) from `at`, which has room for 11 bytes; the
+// end of them. The usual one or two digits are written without a call.
+inline char* put_number(char* at, int value) {
+    if (value < 0 || value >= 100) return std::to_chars(at, at + 11, value).ptr;
+    if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+inline void append_number(OutputBuffer& out, int value) { out.added(put_number(out.room(11), value)); }
 
 }  // namespace xtaldiv

@@ -49,9 +49,10 @@ TEST(SgrColour, ParametersOfEachMode) {
     for (const SgrColourCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << " layer "
                                           << static_cast<int>(c.layer) << " colour " << c.pc);
-        std::string out = "x";
+        OutputBuffer out{64};
+        out += 'x';
         append_sgr_colour(out, c.mode, c.layer, c.pc);
-        EXPECT_EQ(out, std::string("x") + c.want);
+        EXPECT_EQ(out.view(), std::string("x") + c.want);
     }
 }
 

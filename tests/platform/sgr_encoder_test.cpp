@@ -43,12 +43,12 @@ TEST(SgrEncoder, FromAnUnknownStateEverythingIsExplicit) {
     };
     for (const auto& c : cases) {
         SgrEncoder sgr(c.mode);
-        std::string out;
+        OutputBuffer out{64};
         sgr.set(static_cast<std::uint8_t>(c.attr), out);
-        EXPECT_EQ(out, c.sgr) << std::hex << c.attr;
+        EXPECT_EQ(out.view(), c.sgr) << std::hex << c.attr;
         out.clear();
         sgr.set(static_cast<std::uint8_t>(c.attr), out);
-        EXPECT_EQ(out, "") << "again " << std::hex << c.attr;
+        EXPECT_EQ(out.view(), "") << "again " << std::hex << c.attr;
     }
 }
 
@@ -86,24 +86,24 @@ TEST(SgrEncoder, FromAKnownStateOnlyWhatDiffers) {
     };
     for (const auto& c : cases) {
         SgrEncoder sgr(c.mode);
-        std::string out;
+        OutputBuffer out{64};
         sgr.set(static_cast<std::uint8_t>(c.from), out);
         out.clear();
         sgr.set(static_cast<std::uint8_t>(c.to), out);
-        EXPECT_EQ(out, c.sgr) << std::hex << c.from << " -> " << c.to;
+        EXPECT_EQ(out.view(), c.sgr) << std::hex << c.from << " -> " << c.to;
         EXPECT_EQ(sgr.in_force(), sgr.look(static_cast<std::uint8_t>(c.to)));
     }
 }
 
 TEST(SgrEncoder, ForgottenStateStartsOverWithAReset) {
     SgrEncoder sgr;
-    std::string out;
+    OutputBuffer out{64};
     sgr.set(0x0F, out);
     sgr.forget();
     EXPECT_FALSE(sgr.in_force().has_value());
     out.clear();
     sgr.set(0x0F, out);
-    EXPECT_EQ(out, "\x1b[0;97;40m");
+    EXPECT_EQ(out.view(), "\x1b[0;97;40m");
 }
 
 }  // namespace

@@ -1,18 +1,10 @@
 #include "platform/posix/sgr_colour.h"
 
-#include <charconv>
-
 #include "platform/pc_palette.h"
 
 namespace xtaldiv {
 
 namespace {
-
-void append_number(std::string& out, int value) {
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
 
 // PC colour number (bit 0 blue, bit 2 red) to SGR colour number (bit 0
 // red, bit 2 blue).
@@ -20,7 +12,7 @@ constexpr int sgr_order(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) 
 
 }  // namespace
 
-void append_sgr_colour(std::string& out, ColourMode mode, ColourLayer layer, int pc) {
+void append_sgr_colour(OutputBuffer& out, ColourMode mode, ColourLayer layer, int pc) {
     const bool foreground = layer == ColourLayer::foreground;
     pc &= foreground ? 15 : 7;
     switch (mode) {

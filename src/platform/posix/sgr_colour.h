@@ -5,8 +5,7 @@
 //   indexed256  38;5;N / 48;5;N, N the nearest colour of 16-255
 //   true_colour 38;2;R;G;B / 48;2;R;G;B, the PC's own RGB value
 #pragma once
-#include <string>
-
+#include "platform/output_buffer.h"
 #include "platform/posix/colour_mode.h"
 
 namespace xtaldiv {
@@ -16,6 +15,6 @@ enum class ColourLayer { foreground, background };
 // Appends the parameters for PC colour `pc` (foreground 0-15, background
 // 0-7) to `out`, without a separator before or after. Nothing in
 // monochrome.
-void append_sgr_colour(std::string& out, ColourMode mode, ColourLayer layer, int pc);
+void append_sgr_colour(OutputBuffer& out, ColourMode mode, ColourLayer layer, int pc);
 
 }  // namespace xtaldiv

@@ -1,6 +1,6 @@
 #include "platform/posix/sgr_encoder.h"
 
-#include <charconv>
+#include <cstddef>
 
 #include "platform/posix/sgr_colour.h"
 
@@ -11,26 +11,25 @@ namespace {
 constexpr std::uint8_t bright = 0x08;
 constexpr std::uint8_t blinking = 0x80;
 
-// SGR parameters separated by ';'.
+// SGR parameters separated by ';', appended to a buffer.
 class Parameters {
 public:
+    explicit Parameters(OutputBuffer& out) : out_(out), start_(out.size()) {}
     void add(int value) {
         separate();
-        char digits[4];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        text_.append(digits, result.ptr);
+        append_number(out_, value);
     }
     void add_colour(ColourMode mode, ColourLayer layer, int pc) {
         separate();
-        append_sgr_colour(text_, mode, layer, pc);
+        append_sgr_colour(out_, mode, layer, pc);
     }
-    const std::string& text() const { return text_; }
 
 private:
     void separate() {
-        if (!text_.empty()) text_ += ';';
+        if (out_.size() != start_) out_ += ';';
     }
-    std::string text_;
+    OutputBuffer& out_;
+    std::size_t start_;
 };
 
 void add_foreground(Parameters& p, ColourMode mode, std::uint8_t look) {
@@ -42,8 +41,7 @@ void add_background(Parameters& p, ColourMode mode, std::uint8_t look) {
 }
 
 // Everything about `look`, after a reset.
-Parameters whole(ColourMode mode, std::uint8_t look) {
-    Parameters p;
+void whole(Parameters p, ColourMode mode, std::uint8_t look) {
     p.add(0);
     if (mode != ColourMode::monochrome) {
         add_foreground(p, mode, look);
@@ -52,12 +50,10 @@ Parameters whole(ColourMode mode, std::uint8_t look) {
         p.add(1);
     }
     if (look & blinking) p.add(5);
-    return p;
 }
 
 // Only what differs between `from` and `to`.
-Parameters difference(ColourMode mode, std::uint8_t from, std::uint8_t to) {
-    Parameters p;
+void difference(Parameters p, ColourMode mode, std::uint8_t from, std::uint8_t to) {
     if (mode != ColourMode::monochrome) {
         if ((from & 0x0F) != (to & 0x0F)) add_foreground(p, mode, to);
         if ((from & 0x70) != (to & 0x70)) add_background(p, mode, to);
@@ -65,20 +61,27 @@ Parameters difference(ColourMode mode, std::uint8_t from, std::uint8_t to) {
         p.add(to & bright ? 1 : 22);
     }
     if ((from & blinking) != (to & blinking)) p.add(to & blinking ? 5 : 25);
-    return p;
 }
 
 }  // namespace
 
-void SgrEncoder::change(std::uint8_t to, std::string& out) {
-    Parameters p = whole(mode_, to);
+void SgrEncoder::change(std::uint8_t to, OutputBuffer& out) {
+    out += "\x1b[";
+    // The whole state, then, where the state in force is known, only what
+    // differs after it: the shorter of the two is kept.
+    const std::size_t start = out.size();
+    whole(Parameters(out), mode_, to);
     if (in_force_) {
-        Parameters shorter = difference(mode_, *in_force_, to);
-        if (shorter.text().size() < p.text().size()) p = shorter;
+        const std::size_t middle = out.size();
+        difference(Parameters(out), mode_, *in_force_, to);
+        const std::size_t shorter = out.size() - middle;
+        if (shorter < middle - start) {
+            out.replace_tail(start, middle, shorter);
+        } else {
+            out.replace_tail(start, start, middle - start);
+        }
     }
     in_force_ = to;
-    out += "\x1b[";
-    out += p.text();
     out += 'm';
 }
 

@@ -11,8 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <string>
-
+#include "platform/output_buffer.h"
 #include "platform/posix/colour_mode.h"
 
 namespace xtaldiv {
@@ -29,7 +28,7 @@ public:
     }
     // Appends to `out` the sequence that puts `attr` in force; nothing when
     // it is in force already.
-    void set(std::uint8_t attr, std::string& out) {
+    void set(std::uint8_t attr, OutputBuffer& out) {
         if (in_force_ != look(attr)) change(look(attr), out);
     }
     // The look in force, when known.
@@ -38,7 +37,7 @@ public:
     void forget() { in_force_.reset(); }
 
 private:
-    void change(std::uint8_t to, std::string& out);
+    void change(std::uint8_t to, OutputBuffer& out);
 
     ColourMode mode_;
     std::optional<std::uint8_t> in_force_;

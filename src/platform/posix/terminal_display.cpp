@@ -43,7 +43,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -62,18 +61,6 @@ void append_csi(OutputBuffer& out) {
     out.push_back('\x1b');
     out.push_back('[');
 }
-
-// A cursor motion's parameters are mostly one or two digits: those are
-// written without a call. At most 11 bytes (an int's digits and sign), from
-// `at`; the end of them.
-char* put_number(char* at, int value) {
-    if (value < 0 || value >= 100) return std::to_chars(at, at + 11, value).ptr;
-    if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
-}
-
-void append_number(OutputBuffer& out, int value) { out.added(put_number(out.room(11), value)); }
 
 }  // namespace
 
@@ -121,18 +108,9 @@ TerminalDisplay::TerminalDisplay(int fd, std::optional<TerminalSize> fallback, C
       background_mask_(colours == ColourMode::monochrome ? 0 : 0x70),
       capabilities_(capabilities) {}
 
-void TerminalDisplay::set_look(std::uint8_t attr) {
-    if (sgr_.in_force() == sgr_.look(attr)) return;
-    sequence_.clear();
-    sgr_.set(attr, sequence_);
-    buffer_ += sequence_;
-}
+void TerminalDisplay::set_look(std::uint8_t attr) { sgr_.set(attr, buffer_); }
 
-void TerminalDisplay::enter_screen() {
-    sequence_.clear();
-    session_->enter_screen(fd_, sequence_, capabilities_.deferred_wrap);
-    buffer_ += sequence_;
-}
+void TerminalDisplay::enter_screen() { session_->enter_screen(fd_, buffer_, capabilities_.deferred_wrap); }
 
 DisplayFacts TerminalDisplay::facts() { return DisplayFacts{size_.columns >= 80 ? 80 : 40, size_.rows, 1, 1}; }
 
@@ -564,9 +542,7 @@ void TerminalDisplay::present(const ScreenView& screen) {
 void TerminalDisplay::leave(const ScreenView& screen) {
     cursor_due_ = false;
     go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
-    sequence_.clear();
-    session_->leave_screen(sequence_);
-    buffer_ += sequence_;
+    session_->leave_screen(buffer_);
     sgr_.forget();
     cursor_visible_ = true;
 }

@@ -165,8 +165,6 @@ private:
     // repainting it whole.
     ScreenView last_;
     OutputBuffer buffer_{flush_bound + 4096};
-    // An SGR or mode sequence, put together before it goes into buffer_.
-    std::string sequence_;
     // What the terminal shows, per console cell, rows in ring order from
     // shown_top_.
     std::vector<Shown> shown_;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace xtaldiv {
@@ -10,7 +12,14 @@ namespace {
 
 // What a fatal signal writes while the screen is the program's: the modes
 // left and a fresh line (the cursor's cell cannot be worked out there).
-constexpr std::string_view emergency_exit = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
+constexpr auto emergency_exit_bytes = [] {
+    constexpr std::string_view line_end = "\r\n";
+    std::array<char, TerminalSession::screen_exit.size() + line_end.size()> bytes{};
+    std::copy(TerminalSession::screen_exit.begin(), TerminalSession::screen_exit.end(), bytes.begin());
+    std::copy(line_end.begin(), line_end.end(), bytes.begin() + TerminalSession::screen_exit.size());
+    return bytes;
+}();
+constexpr std::string_view emergency_exit(emergency_exit_bytes.data(), emergency_exit_bytes.size());
 
 }  // namespace
 
@@ -70,7 +79,7 @@ void TerminalSession::make_keys_raw(termios& raw) {
     raw.c_cc[VTIME] = 0;
 }
 
-void TerminalSession::enter_screen(int fd, std::string& out, bool wrap_deferred) {
+void TerminalSession::enter_screen(int fd, OutputBuffer& out, bool wrap_deferred) {
     if (!wrap_deferred) out += screen_entry;
     if (restore_ != nullptr) restore_->keep_reset(fd, emergency_exit);
 }

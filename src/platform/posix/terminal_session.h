@@ -21,9 +21,9 @@
 #pragma once
 #include <termios.h>
 
-#include <string>
 #include <string_view>
 
+#include "platform/output_buffer.h"
 #include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
 
@@ -55,10 +55,10 @@ public:
     // Appends the bytes that enter the screen's modes to `out` (none with
     // `wrap_deferred`); a fatal signal from now on writes the bytes that
     // leave them, to `fd`.
-    void enter_screen(int fd, std::string& out, bool wrap_deferred = false);
+    void enter_screen(int fd, OutputBuffer& out, bool wrap_deferred = false);
     // Appends the bytes that leave them; once those are written, the screen
     // is as it was found (given_back()).
-    void leave_screen(std::string& out) const { out += screen_exit; }
+    void leave_screen(OutputBuffer& out) const { out += screen_exit; }
     void given_back();
 
     void suspend() override;
