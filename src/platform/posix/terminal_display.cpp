@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -156,162 +157,105 @@ int TerminalDisplay::visible_rows(const ScreenView& screen) const { return std::
 
 int TerminalDisplay::visible_columns(const ScreenView& screen) const { return std::min(screen.width, size_.columns); }
 
-// The bytes of the cells from..to-1 of `row` written again, when they need
-// no colour change; 0 when one of them would.
-int TerminalDisplay::gap_length(const ScreenView& screen, int from, int to, int row) const {
+// A cursor motion put together before it is chosen: a CUP, or a start (CR,
+// LF, CR LF or none) and a way along the row, which may be cells written
+// again from `rewritten_from` up to the target.
+struct TerminalDisplay::Motion {
+    std::array<char, 40> bytes;  // NOLINT(cppcoreguidelines-pro-type-member-init): the first `size` count
+    int size = 0;
+    int rewritten_from = 0;  // 0: none written again
+    void add(char c) { bytes[static_cast<std::size_t>(size++)] = c; }
+    void add(std::string_view text) {
+        for (const char c : text) add(c);
+    }
+    void add_number(int value) { size = static_cast<int>(put_number(bytes.data() + size, value) - bytes.data()); }
+    std::string_view view() const { return {bytes.data(), static_cast<std::size_t>(size)}; }
+};
+
+// The fewest bytes a way along a row from column `from` to `to` can take:
+// BS is one byte, CHA and CUF three at least, and a cell written again one
+// at least.
+int TerminalDisplay::fewest_along(int from, int to) {
+    if (to == from) return 0;
+    if (to == from - 1) return 1;
+    return to < from ? 4 : std::min(3, to - from);
+}
+
+// Adds to `motion` the way from column `from` to column `to` of `row`:
+// none, BS for one column left, CHA further left, CUF right, or the cells
+// between written again where they need no colour change and that is
+// shorter than CUF.
+void TerminalDisplay::along_row(Motion& motion, const ScreenView& screen, int from, int to, int row) const {
+    if (to == from) return;
+    if (to == from - 1) {
+        motion.add('\b');
+        return;
+    }
+    const int start = motion.size;
+    motion.add("\x1b[");
+    if (to < from) {
+        motion.add_number(to);
+        motion.add('G');
+        return;
+    }
+    if (to - from > 1) motion.add_number(to - from);
+    motion.add('C');
+    const int move = motion.size - start;
     const std::optional<std::uint8_t> in_force = sgr_.in_force();
-    if (!in_force || !screen.cells_in_use) return 0;
+    if (to - from >= move || !in_force || !screen.cells_in_use) return;
     int length = 0;
     for (int column = from; column < to; ++column) {
         const Cell& cell = screen.at(column, row);
-        if (sgr_.look(cell.attr) != *in_force) return 0;
+        if (sgr_.look(cell.attr) != *in_force) return;
         length += cp437_utf8_glyphs[cell.code].size;
     }
-    return length;
-}
-
-// The length of the shortest way from column `from` to column `to` of the
-// row the cursor is on: none, BS for one column left, CHA further left, CUF
-// right, or writing the cells between again where that is shorter than a
-// move (`rewrite`).
-int TerminalDisplay::horizontal_length(const ScreenView& screen, int from, int to, int row, bool& rewrite) const {
-    rewrite = false;
-    if (to == from) return 0;
-    if (to == from - 1) return 1;
-    if (to < from) return 3 + digits(to);
-    const int cells = to - from;
-    const int move = 3 + (cells > 1 ? digits(cells) : 0);
-    if (cells < move) {  // a glyph takes a byte at least
-        const int gap = gap_length(screen, from, to, row);
-        if (gap > 0 && gap < move) {
-            rewrite = true;
-            return gap;
-        }
+    if (length >= move) return;
+    motion.size = start;
+    for (int column = from; column < to; ++column) {
+        const Utf8Glyph& glyph = cp437_utf8_glyphs[screen.at(column, row).code];
+        motion.add(std::string_view(glyph.bytes, glyph.size));
     }
-    return move;
-}
-
-void TerminalDisplay::append_horizontal(const ScreenView& screen, int from, int to, int row, bool rewrite) {
-    if (to == from) return;
-    if (rewrite) {
-        // Cells written again are what the console holds.
-        Shown* shown = shown_row(row);
-        for (int column = from; column < to; ++column) {
-            const Cell& cell = screen.at(column, row);
-            append_glyph(cell.code);
-            shown[column - 1] = Shown{cell, true};
-        }
-        return;
-    }
-    if (to == from - 1) {
-        buffer_ += '\b';
-        return;
-    }
-    append_csi(buffer_);
-    if (to < from) {
-        append_number(buffer_, to);
-        buffer_ += 'G';
-        return;
-    }
-    if (to - from > 1) append_number(buffer_, to - from);
-    buffer_ += 'C';
-}
-
-// In one piece: a run of text calls it once a line.
-void TerminalDisplay::append_right(int cells) {
-    char* at = buffer_.room(2 + 11 + 1);
-    *at++ = '\x1b';
-    *at++ = '[';
-    at = put_number(at, cells);
-    *at++ = 'C';
-    buffer_.added(at);
+    motion.rewritten_from = from;
 }
 
 void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row) {
-    // The two usual motions first: 4 cells or more to the right on the
-    // row, or from column 1 of the next row. CUF then beats every other
-    // start and is never longer than the cells written again (a glyph takes
-    // a byte at least), so the choice below would come to the same bytes.
-    if (row_known_ && row == cursor_row_) {
-        if (column_known_ && column - cursor_column_ >= 4) {
-            append_right(column - cursor_column_);
-            cursor_column_ = column;
-            return;
-        }
-        // Column 1 from further right than column 2 (where BS is as short):
-        // CR, a byte.
-        if (column == 1 && (!column_known_ || cursor_column_ > 2)) {
-            buffer_ += '\r';
-            column_known_ = true;
-            cursor_column_ = 1;
-            return;
-        }
-    } else if (row_known_ && row == cursor_row_ + 1 && column >= 5) {
-        const bool bare = column_known_ && cursor_column_ == 1;
-        if ((bare ? 4 : 5) + digits(column - 1) < 4 + digits(row) + digits(column)) {
-            buffer_ += bare ? "\n" : "\r\n";
-            append_right(column - 1);
-            column_known_ = true;
-            cursor_row_ = row;
-            cursor_column_ = column;
-            return;
-        }
-    }
     // CUP always works; the others start from what is known of the cursor.
-    // The first of the shortest is taken.
-    enum class Start { cup, here, cha, cr, lf, cr_lf };
-    Start best = Start::cup;
-    int best_length = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);
-    bool best_rewrite = false;
-    // `prefix` bytes, then along the row from column `from`.
-    const auto consider = [&](Start start, int prefix, int from) {
-        bool rewrite = false;
-        const int length = prefix + horizontal_length(screen, from, column, row, rewrite);
-        if (length < best_length) {
-            best = start;
-            best_length = length;
-            best_rewrite = rewrite;
-        }
+    // The first of the shortest is taken; a candidate is put together only
+    // where it can be shorter than the best so far.
+    Motion best;
+    best.add("\x1b[");
+    best.add_number(row);
+    if (column > 1) {
+        best.add(';');
+        best.add_number(column);
+    }
+    best.add('H');
+    const auto consider = [&](std::string_view start, int from) {
+        if (static_cast<int>(start.size()) + fewest_along(from, column) >= best.size) return;
+        Motion motion;
+        motion.add(start);
+        along_row(motion, screen, from, column, row);
+        if (motion.size < best.size) best = motion;
     };
-    if (row_known_ && cursor_row_ == row) {
-        if (column_known_) consider(Start::here, 0, cursor_column_);
-        if (3 + digits(column) < best_length) {
-            best = Start::cha;
-            best_length = 3 + digits(column);
-            best_rewrite = false;
+    if (row_known_ && row == cursor_row_) {
+        if (column_known_) consider("", cursor_column_);
+        if (4 < best.size) {  // ESC [ n G
+            Motion cha;
+            cha.add("\x1b[");
+            cha.add_number(column);
+            cha.add('G');
+            if (cha.size < best.size) best = cha;
         }
-        consider(Start::cr, 1, 1);
+        consider("\r", 1);
     } else if (row_known_ && row == cursor_row_ + 1) {
         // A bare line feed only where the column is 1 anyway: the terminal
         // may turn it into CR LF.
-        const bool bare = column_known_ && cursor_column_ == 1;
-        consider(bare ? Start::lf : Start::cr_lf, bare ? 1 : 2, 1);
+        consider(column_known_ && cursor_column_ == 1 ? "\n" : "\r\n", 1);
     }
-    switch (best) {
-        case Start::cup:
-            append_csi(buffer_);
-            append_number(buffer_, row);
-            if (column > 1) {
-                buffer_ += ';';
-                append_number(buffer_, column);
-            }
-            buffer_ += 'H';
-            break;
-        case Start::here: append_horizontal(screen, cursor_column_, column, row, best_rewrite); break;
-        case Start::cha:
-            append_csi(buffer_);
-            append_number(buffer_, column);
-            buffer_ += 'G';
-            break;
-        case Start::cr:
-            buffer_ += '\r';
-            append_horizontal(screen, 1, column, row, best_rewrite);
-            break;
-        case Start::lf:
-        case Start::cr_lf:
-            buffer_ += best == Start::lf ? "\n" : "\r\n";
-            append_horizontal(screen, 1, column, row, best_rewrite);
-            break;
+    buffer_ += best.view();
+    if (best.rewritten_from > 0) {
+        Shown* shown = shown_row(row);
+        for (int c = best.rewritten_from; c < column; ++c) shown[c - 1] = Shown{screen.at(c, row), true};
     }
     row_known_ = column_known_ = true;
     cursor_row_ = row;

@@ -138,16 +138,15 @@ private:
     void erase_cells(const ScreenView& screen, int column, int row, int count);
     void scroll_terminal(const ScreenView& screen);
     static void fill_shown(Shown* shown, int count, Shown value);
-    int gap_length(const ScreenView& screen, int from, int to, int row) const;
-    int horizontal_length(const ScreenView& screen, int from, int to, int row, bool& rewrite) const;
-    void append_horizontal(const ScreenView& screen, int from, int to, int row, bool rewrite);
+    struct Motion;
+    static int fewest_along(int from, int to);
+    void along_row(Motion& motion, const ScreenView& screen, int from, int to, int row) const;
     // The cursor to a cell, by the shortest motion (none when it is there).
     void go_to(const ScreenView& screen, int column, int row) {
         if (!row_known_ || !column_known_ || cursor_row_ != row || cursor_column_ != column)
             move_cursor(screen, column, row);
     }
     void move_cursor(const ScreenView& screen, int column, int row);
-    void append_right(int cells);  // CUF
     void write_if_full();
     void write_out();
 
