@@ -7,17 +7,13 @@
 
 #include <string>
 
-#include "platform/memory_display.h"
-#include "platform/scripted_keyboard.h"
+#include "input/input_rig.h"
 
 namespace xtaldiv {
 namespace {
 
-struct Screen {
-    explicit Screen(int columns) : display(DisplayFacts{.columns = columns, .rows = 25}) {
-        console.initialise();
-        console.clear_window();
-    }
+struct Screen : InputRig {
+    explicit Screen(int columns) : InputRig(DisplayFacts{.columns = columns, .rows = 25}) {}
     void print_line() { io.print_table_line(Arithmetic::load_int16(29), *extended_from_hex("400590a194d400000000")); }
     std::string row(int r) const {
         std::string text = display.screen().row_text(r);
@@ -25,13 +21,6 @@ struct Screen {
         return text;
     }
 
-    MemoryDisplay display;
-    Console console{display};
-    ScriptedKeyboard keyboard;
-    BreakRequest break_request;
-    BreakCheck break_check{break_request, keyboard};
-    Arithmetic arithmetic{ArithmeticPath::software};
-    NumericInput input{console, keyboard, break_check, arithmetic};
     ConsoleTableIo io{console, input, arithmetic, break_check};
 };
 

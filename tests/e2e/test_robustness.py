@@ -198,19 +198,21 @@ def sequence_junk(rng):
     return rng.choice(forms)
 
 
-def random_key_lines(seed, size):
-    """Lines of "10 " and random keys (bytes, UTF-8, sequences, NUL), each
-    ended by LF, CR or CR LF, some far longer than 255 keys; then "0"."""
+def random_key_lines(seed, size, line_ends=(b"\n", b"\r", b"\r\n"), keep=lambda piece: piece):
+    """Lines of "10 " and random keys (bytes, UTF-8, sequences whole or cut,
+    NUL), each ended by one of `line_ends`, some far longer than 255 keys;
+    every piece of keys goes through `keep`. The bytes and the number of
+    lines."""
     rng = random.Random(seed)
     out = bytearray()
     lines = 0
     while len(out) < size:
         out += b"10 "
         for _ in range(rng.randrange(0, 40)):
-            out += no_escape_junk(rng, rng.randrange(0, 30)) if rng.random() < 0.7 else sequence_junk(rng)
-        out += rng.choice([b"\n", b"\r", b"\r\n"])
+            out += keep(no_escape_junk(rng, rng.randrange(0, 30)) if rng.random() < 0.7 else sequence_junk(rng))
+        out += rng.choice(line_ends)
         lines += 1
-    return bytes(out) + b"0\n", lines
+    return bytes(out), lines
 
 
 INVALID_UTF8 = [b"\xc0\x80", b"\xc1\xbf", b"\xe0\x80\x80", b"\xed\xa0\x80", b"\xf5\x80\x80\x80", b"\xfe", b"\xff",
@@ -276,7 +278,7 @@ class PipeBadInput(unittest.TestCase):
 
     def test_random_keys_in_every_line(self):
         keys, lines = random_key_lines(7003, MB)
-        text = self.check("random keys, one line each 10", keys, min_prompts=lines + 1, timeout=120)
+        text = self.check("random keys, one line each 10", keys + b"0\n", min_prompts=lines + 1, timeout=120)
         extents = entry_extents(text)
         self.assertEqual(len(extents), lines + 1, "every line was a cycle and the last one ended it")
         self.assertEqual(max(extents), 255, "long lines fill the entry to the limit")
@@ -432,25 +434,6 @@ def last_index(data: bytes, needle: bytes):
     return data.rfind(needle)
 
 
-def pty_key_lines(seed, size):
-    """Lines of "10 " and random keys for a terminal: no Ctrl+\\ (the break
-    key), no lone ESC; sequences whole or cut by a control byte."""
-    rng = random.Random(seed)
-    out = bytearray()
-    lines = 0
-    while len(out) < size:
-        out += b"10 "
-        for _ in range(rng.randrange(0, 40)):
-            if rng.random() < 0.7:
-                out += no_escape_junk(rng, rng.randrange(0, 30)).translate(None, b"\x1c")
-            else:
-                seq = sequence_junk(rng).replace(b"\x1c", b"\x1f")
-                out += seq
-        out += b"\r"
-        lines += 1
-    return bytes(out), lines
-
-
 class TerminalBadInput(unittest.TestCase):
     """Bad input typed into a pseudo-terminal; dumb terminals."""
 
@@ -470,7 +453,9 @@ class TerminalBadInput(unittest.TestCase):
         return out
 
     def test_random_keys_in_every_line(self):
-        keys, lines = pty_key_lines(7101, 64 * 1024)
+        # CR is Enter; no Ctrl+\ (the break key).
+        keys, lines = random_key_lines(7101, 64 * 1024, line_ends=[b"\r"],
+                                       keep=lambda piece: piece.replace(b"\x1c", b"\x1f"))
         out = self.session(keys + b"0\r", "random keys 64 KB")
         self.assertIn("70.42254".encode(), out)
 

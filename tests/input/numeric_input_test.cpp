@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_display.h"
-#include "platform/scripted_keyboard.h"
+#include "input/input_rig.h"
 
 namespace xtaldiv {
 namespace {
@@ -16,11 +15,8 @@ constexpr KeyCode right_arrow = 0x4D00;
 constexpr KeyCode ctrl_left = 0x7300;
 
 // The input statement on a cleared in-memory screen with scripted keys.
-struct Entry {
-    explicit Entry(DisplayFacts facts = {}) : display(facts) {
-        console.initialise();
-        console.clear_window();
-    }
+struct Entry : InputRig {
+    using InputRig::InputRig;
 
     // Runs the statement with the program's prompt; returns the value as
     // stored in a Single.
@@ -39,14 +35,6 @@ struct Entry {
         const EntryLine& e = input.entry();
         return std::string(e.characters.begin(), e.characters.begin() + e.entry_length);
     }
-
-    MemoryDisplay display;
-    Console console{display};
-    ScriptedKeyboard keyboard;
-    BreakRequest break_request;
-    BreakCheck break_check{break_request, keyboard};
-    Arithmetic arithmetic{ArithmeticPath::software};
-    NumericInput input{console, keyboard, break_check, arithmetic};
 };
 
 std::vector<KeyCode> typed(std::string_view text) {
