@@ -14,7 +14,6 @@
 #pragma once
 #include <cstring>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -88,8 +87,7 @@ public:
     TerminalSize size() const { return size_; }
 
 private:
-    // Four bytes: the cell's code and attribute, then known and erased
-    // (0 or 1), so that 4 of them compare at once with 4 cells.
+    // What the terminal shows in one cell, as far as this class knows it.
     struct Shown {
         Cell cell;
         bool known = false;
@@ -116,12 +114,10 @@ private:
     void draw_changes(const ScreenView& screen);
     // The terminal shows `cell` already where it shows `drawn`; a blank over
     // an erased cell looks the same whatever its foreground.
-    // The mask keeps the attribute bits a blank's look depends on.
-    static bool shows(const Shown& drawn, const Cell& cell, std::uint8_t background_mask) {
+    bool shows(const Shown& drawn, const Cell& cell) const {
         if (drawn.known && drawn.cell == cell) return true;
-        return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask) == 0;
+        return drawn.erased && cell.code == 32 && ((cell.attr ^ drawn.cell.attr) & background_mask_) == 0;
     }
-    bool shows(const Shown& drawn, const Cell& cell) const { return shows(drawn, cell, background_mask_); }
     // The first column from `column` to `last` whose cell the terminal does
     // not show yet; last + 1 when there is none.
     int next_to_draw(const Cell* cells, const Shown* shown, int column, int last) const;
@@ -138,7 +134,7 @@ private:
     void erase_cells(const ScreenView& screen, int column, int row, int count);
     void scroll_terminal(const ScreenView& screen);
     static void fill_shown(Shown* shown, int count, Shown value);
-    struct Motion;
+    struct Motion;  // a cursor motion put together, before it is chosen
     static int fewest_along(int from, int to);
     void along_row(Motion& motion, const ScreenView& screen, int from, int to, int row) const;
     // The cursor to a cell, by the shortest motion (none when it is there).
