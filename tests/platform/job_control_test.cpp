@@ -71,7 +71,7 @@ TEST(JobControl, EachFlagSetLeadsToItsSteps) {
     for (const auto& c : cases) {
         Log log;
         JobSignalFlags flags;
-        JobControl job(flags, [&] { log.push_back("stop"); });
+        JobControl job(flags, [&](const std::atomic<bool>&) { log.push_back("stop"); });
         Recorder keyboard("keyboard", log);
         Recorder display("display", log);
         job.attach(keyboard);
@@ -91,7 +91,7 @@ TEST(JobControl, SignalsDuringTheStopAreTakenInTheSameService) {
     JobSignalFlags flags;
     // The continue that ends the stop sets its flag, as SIGCONT does; a
     // resize while stopped arrives with it.
-    JobControl job(flags, [&] {
+    JobControl job(flags, [&](const std::atomic<bool>&) {
         log.push_back("stop");
         flags.resumed = true;
         flags.resized = true;
@@ -108,7 +108,7 @@ TEST(JobControl, AStopDuringTheResumeIsServedBeforeReturning) {
     Log log;
     JobSignalFlags flags;
     int stops = 0;
-    JobControl job(flags, [&] {
+    JobControl job(flags, [&](const std::atomic<bool>&) {
         log.push_back("stop");
         if (++stops == 1) flags.stop = true;  // stopped again at once
     });
@@ -122,7 +122,7 @@ TEST(JobControl, AStopDuringTheResumeIsServedBeforeReturning) {
 TEST(JobControlledKeyboard, PendingFlagsAreServedInsteadOfWaiting) {
     Log log;
     JobSignalFlags flags;
-    JobControl job(flags, [&] { log.push_back("stop"); });
+    JobControl job(flags, [&](const std::atomic<bool>&) { log.push_back("stop"); });
     Recorder display("display", log);
     job.attach(display);
     ScriptedKeyboard inner({'1'});
@@ -247,7 +247,8 @@ TEST(StopThisProcess, StopsForRealAndGoesOnWhenContinued) {
         JobSignals signals(flags);
         struct sigaction installed {};
         sigaction(SIGTSTP, nullptr, &installed);
-        stop_this_process();
+        const std::atomic<bool> continued{false};
+        stop_this_process(continued);
         struct sigaction after {};
         sigaction(SIGTSTP, nullptr, &after);
         // The handler is back and the continue was seen.

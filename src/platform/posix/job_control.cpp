@@ -7,7 +7,14 @@
 
 namespace xtaldiv {
 
-void stop_this_process() {
+void stop_this_process(const std::atomic<bool>& continued) {
+    // SIGCONT held back while deciding: one that comes now stays pending and
+    // is seen below (it still continues the process if it comes later).
+    sigset_t cont_signal;
+    sigemptyset(&cont_signal);
+    sigaddset(&cont_signal, SIGCONT);
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &cont_signal, &mask);
     struct sigaction stop_default {};
     stop_default.sa_handler = SIG_DFL;
     sigemptyset(&stop_default.sa_mask);
@@ -16,12 +23,15 @@ void stop_this_process() {
     sigset_t stop_signal;
     sigemptyset(&stop_signal);
     sigaddset(&stop_signal, SIGTSTP);
-    sigset_t mask;
-    pthread_sigmask(SIG_UNBLOCK, &stop_signal, &mask);
+    pthread_sigmask(SIG_UNBLOCK, &stop_signal, nullptr);
+    sigset_t pending;
+    sigpending(&pending);
+    // A continue sent right after the stop (kill -TSTP, kill -CONT) would
+    // otherwise leave the process stopped with nothing to continue it.
     // An unblocked signal raised by the thread itself is acted upon before
     // raise returns: the process stops here. (In an orphaned process group
     // the system discards it and the program simply goes on.)
-    raise(SIGTSTP);
+    if (!continued.load() && sigismember(&pending, SIGCONT) != 1) raise(SIGTSTP);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGTSTP, &previous, nullptr);
 }
@@ -38,7 +48,7 @@ void JobControl::service() {
         const bool resized = flags_.resized.exchange(false);
         if (stop) {
             for (auto client = clients_.rbegin(); client != clients_.rend(); ++client) (*client)->suspend();
-            stop_();
+            stop_(flags_.resumed);
             // The continue that ended the stop belongs to it.
             flags_.resumed.store(false);
             resumed = true;

@@ -10,6 +10,7 @@
 //            clients take the terminal over again the same way;
 //   resized  the clients follow the terminal's new size.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -31,12 +32,14 @@ public:
 };
 
 // Stops the process with the default action of SIGTSTP (the handler taken
-// out and SIGTSTP let in for the moment); returns once it is continued.
-void stop_this_process();
+// out and SIGTSTP let in for the moment); returns once it is continued. A
+// continue that has come already (`continued` set, or SIGCONT pending)
+// means the stop is over before it began: then it returns at once.
+void stop_this_process(const std::atomic<bool>& continued);
 
 class JobControl {
 public:
-    using StopProcess = std::function<void()>;
+    using StopProcess = std::function<void(const std::atomic<bool>& continued)>;
 
     explicit JobControl(JobSignalFlags& flags, StopProcess stop = stop_this_process);
 

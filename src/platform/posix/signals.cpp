@@ -11,15 +11,18 @@ namespace xtaldiv {
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
-static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free,
+static_assert(std::atomic<const BreakSignals::Targets*>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
-// The flag the handler sets: the one piece of state a signal handler cannot
-// be handed any other way.
-std::atomic<std::atomic<bool>*> break_flag{nullptr};
+// What the handler sets: the one piece of state a signal handler cannot be
+// handed any other way.
+std::atomic<const BreakSignals::Targets*> break_targets{nullptr};
 
 extern "C" void on_break_signal(int) {
-    if (std::atomic<bool>* flag = break_flag.load()) flag->store(true);
+    if (const BreakSignals::Targets* targets = break_targets.load()) {
+        if (targets->mark != nullptr) targets->mark->store(true);
+        targets->flag->store(true);
+    }
 }
 
 // The same for the job-control flags.
@@ -30,7 +33,12 @@ extern "C" void on_job_signal(int number) {
     JobSignalFlags* flags = job_flags.load();
     if (flags == nullptr) return;
     if (number == SIGTSTP) flags->stop.store(true);
-    if (number == SIGCONT) flags->resumed.store(true);
+    if (number == SIGCONT) {
+        // A continue cancels a stop not yet serviced: the stop was meant to
+        // end with it, and servicing it now would stop for good.
+        flags->stop.store(false);
+        flags->resumed.store(true);
+    }
     if (number == SIGWINCH) flags->resized.store(true);
 }
 
@@ -80,18 +88,21 @@ void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms, const
     pthread_sigmask(SIG_SETMASK, &outside, nullptr);
 }
 
-BreakSignals::BreakSignals(std::atomic<bool>& flag) {
-    previous_flag_ = break_flag.exchange(&flag);
+BreakSignals::BreakSignals(std::atomic<bool>& flag, std::atomic<bool>* mark) : targets_{&flag, mark} {
+    previous_targets_ = break_targets.exchange(&targets_);
     struct sigaction action {};
     action.sa_handler = on_break_signal;
     action.sa_mask = break_signal_set();  // one handler at a time
-    action.sa_flags = SA_RESTART;         // waits still wake: poll is never restarted
+    // No SA_RESTART: a break interrupts whatever system call it finds
+    // blocked (a write to a reader that never reads, a terminal stopped by
+    // Ctrl+S), so the program can end there.
+    action.sa_flags = 0;
     for (std::size_t i = 0; i < numbers.size(); ++i) sigaction(numbers[i], &action, &previous_[i]);
 }
 
 BreakSignals::~BreakSignals() {
     for (std::size_t i = 0; i < numbers.size(); ++i) sigaction(numbers[i], &previous_[i], nullptr);
-    break_flag.store(previous_flag_);
+    break_targets.store(previous_targets_);
 }
 
 JobSignals::JobSignals(JobSignalFlags& flags) {

@@ -1,6 +1,7 @@
 // The break signals: SIGQUIT (Ctrl+\ on a terminal), SIGINT, SIGTERM and
 // SIGHUP. While a BreakSignals lives, each of them only sets the break flag
-// registered with it; its destructor puts the previous handlers back.
+// registered with it, and interrupts the system call it finds blocked (no
+// SA_RESTART); its destructor puts the previous handlers back.
 // Keyboards block break_signal_set() around their test of the flag and let
 // the signals in only inside the wait, so a signal always wakes the wait.
 //
@@ -83,16 +84,23 @@ inline sigset_t job_signal_set() { return signal_set(SignalRole::job_control); }
 // taken. Each is set by its handler and cleared by the program's thread.
 struct JobSignalFlags {
     std::atomic<bool> stop{false};     // SIGTSTP
-    std::atomic<bool> resumed{false};  // SIGCONT
+    std::atomic<bool> resumed{false};  // SIGCONT (which also clears stop)
     std::atomic<bool> resized{false};  // SIGWINCH
     bool any() const { return stop.load() || resumed.load() || resized.load(); }
 };
 
 // wait_for_input and input_readable: platform/input_wait.h.
 
+// Each break signal sets `mark` (when given) and then `flag`: the request
+// and the mark that keeps it through start-up (BreakRequest).
 class BreakSignals {
 public:
-    explicit BreakSignals(std::atomic<bool>& flag);
+    struct Targets {
+        std::atomic<bool>* flag;
+        std::atomic<bool>* mark;
+    };
+
+    explicit BreakSignals(std::atomic<bool>& flag, std::atomic<bool>* mark = nullptr);
     ~BreakSignals();
     BreakSignals(const BreakSignals&) = delete;
     BreakSignals& operator=(const BreakSignals&) = delete;
@@ -100,7 +108,8 @@ public:
 private:
     static constexpr auto numbers = signals_of<SignalRole::break_request>();
     std::array<struct sigaction, numbers.size()> previous_{};
-    std::atomic<bool>* previous_flag_ = nullptr;
+    Targets targets_;
+    const Targets* previous_targets_ = nullptr;
 };
 
 // SIGTSTP, SIGCONT and SIGWINCH set the flags of `flags`. A SIGTSTP that was

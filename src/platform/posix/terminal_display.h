@@ -40,6 +40,7 @@
 // what was collected with the restore, stops, and the repaint then draws
 // this present's screen).
 #pragma once
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -115,6 +116,9 @@ public:
     // The session whose screen modes this display enters and leaves (by
     // default one of its own, with no keyboard).
     void set_session(TerminalSession& session) { session_ = &session; }
+    // Once `flag` is set, output that cannot be written at once is dropped
+    // (FdWriter::never_block_after).
+    void never_block_after(const std::atomic<bool>& flag) { out_.never_block_after(flag); }
 
     TerminalSize size() const { return size_; }
 
