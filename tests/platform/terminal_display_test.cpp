@@ -585,7 +585,10 @@ TEST(TerminalDisplay, PresentServicesAPendingStop) {
     Drawn d;
     JobSignalFlags flags;
     std::vector<std::string> at_stop;
-    JobControl job(flags, [&](const std::atomic<bool>&) { at_stop = d.take(); });
+    JobControl job(flags, [&](const std::atomic<bool>&, const std::function<void()>& give_back) {
+        give_back();
+        at_stop = d.take();
+    });
     job.attach(d.display);
     d.display.set_job_control(&job);
     TerminalModel term(80, 25);

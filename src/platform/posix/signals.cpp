@@ -3,6 +3,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/select.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/signalfd.h>
+#endif
 
 #include <cstddef>
 
@@ -56,6 +60,11 @@ sigset_t signal_set(SignalRole role) {
     return set;
 }
 
+bool stop_signal_pending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP) == 1;
+}
+
 bool input_readable(int fd) {
     pollfd entry{fd, POLLIN, 0};
     return poll(&entry, 1, 0) > 0 && entry.revents != 0;
@@ -74,9 +83,10 @@ void wait_for_input(int fd, const std::atomic<bool>& wake, int timeout_ms, const
             if (sigismember(&wakers, s.number) == 1) sigdelset(&inside, s.number);
         }
 #if defined(__linux__)
-        pollfd entry{fd, POLLIN, 0};
+        // A held SIGTSTP makes its signalfd readable (it stays pending).
+        pollfd entries[2] = {{fd, POLLIN, 0}, {job != nullptr ? job->stop_fd : -1, POLLIN, 0}};
         timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-        ppoll(&entry, 1, timeout_ms < 0 ? nullptr : &limit, &inside);
+        ppoll(entries, entries[1].fd >= 0 ? 2 : 1, timeout_ms < 0 ? nullptr : &limit, &inside);
 #else
         fd_set readable;
         FD_ZERO(&readable);
@@ -105,7 +115,7 @@ BreakSignals::~BreakSignals() {
     break_targets.store(previous_targets_);
 }
 
-JobSignals::JobSignals(JobSignalFlags& flags) {
+JobSignals::JobSignals(JobSignalFlags& flags) : flags_(&flags) {
     previous_flags_ = job_flags.exchange(&flags);
     struct sigaction action {};
     action.sa_handler = on_job_signal;
@@ -115,10 +125,39 @@ JobSignals::JobSignals(JobSignalFlags& flags) {
         sigaction(numbers[i], nullptr, &previous_[i]);
         if (numbers[i] == SIGTSTP && previous_[i].sa_handler == SIG_IGN) continue;
         installed_[i] = sigaction(numbers[i], &action, nullptr) == 0;
+#if defined(__linux__)
+        if (numbers[i] == SIGTSTP && installed_[i]) {
+            sigset_t stop;
+            sigemptyset(&stop);
+            sigaddset(&stop, SIGTSTP);
+            const int fd = signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
+            if (fd >= 0) {
+                pthread_sigmask(SIG_BLOCK, &stop, &previous_mask_);
+                flags.stop_fd = fd;
+                stop_held_ = true;
+            }
+        }
+#endif
     }
 }
 
 JobSignals::~JobSignals() {
+    if (stop_held_) {
+        // A stop still pending is dropped (ignoring a pending signal
+        // discards it): the program is ending.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGTSTP, &ignore, nullptr);
+        if (sigismember(&previous_mask_, SIGTSTP) != 1) {
+            sigset_t stop;
+            sigemptyset(&stop);
+            sigaddset(&stop, SIGTSTP);
+            pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+        }
+        ::close(flags_->stop_fd);
+        flags_->stop_fd = -1;
+    }
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (installed_[i]) sigaction(numbers[i], &previous_[i], nullptr);
     }

@@ -82,12 +82,22 @@ inline sigset_t job_signal_set() { return signal_set(SignalRole::job_control); }
 
 // What the job-control signals have asked for since the flags were last
 // taken. Each is set by its handler and cleared by the program's thread.
+//
+// Where the system can tell (Linux: a signalfd), SIGTSTP itself is held
+// back while a JobSignals lives and stays pending until the stop is done:
+// a continue that comes after it makes the system drop it, so the order of
+// a stop and a continue sent back to back is never lost. stop_fd is then
+// readable while it is pending, and stop stays false.
 struct JobSignalFlags {
     std::atomic<bool> stop{false};     // SIGTSTP
     std::atomic<bool> resumed{false};  // SIGCONT (which also clears stop)
     std::atomic<bool> resized{false};  // SIGWINCH
+    int stop_fd = -1;                  // the signalfd of a held SIGTSTP, or -1
     bool any() const { return stop.load() || resumed.load() || resized.load(); }
 };
+
+// Whether a SIGTSTP is pending (held back, see JobSignalFlags).
+bool stop_signal_pending();
 
 // wait_for_input and input_readable: platform/input_wait.h.
 
@@ -127,6 +137,9 @@ private:
     std::array<struct sigaction, numbers.size()> previous_{};
     std::array<bool, numbers.size()> installed_{};
     JobSignalFlags* previous_flags_ = nullptr;
+    JobSignalFlags* flags_;
+    bool stop_held_ = false;
+    sigset_t previous_mask_{};
 };
 
 }  // namespace xtaldiv
