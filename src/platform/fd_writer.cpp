@@ -59,7 +59,10 @@ bool FdWriter::may_write() const {
     return true;
 #else
     pollfd p{fd_, POLLOUT, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
+    int ready;
+    while ((ready = ::poll(&p, 1, unblocked_wait_ms)) < 0 && errno == EINTR) {
+    }
+    return ready > 0 && (p.revents & POLLOUT) != 0;
 #endif
 }
 

@@ -32,14 +32,19 @@ private:
 // business: the program ignores it.
 //
 // Once the flag given to never_block_after() is set (a break signal has
-// come), no write waits any more: what cannot be written at once (a reader
+// come), no write blocks any more: each piece waits at most
+// unblocked_wait_ms for room, and what still cannot be written (a reader
 // that never reads, a terminal stopped by Ctrl+S) is dropped, with every
-// later write, so the program ends without waiting. A break signal
-// interrupts a write already blocked (its handler has no SA_RESTART).
+// later write, so the program ends within a blink; a reader that reads
+// still gets everything, the terminal's restoring bytes too. A break
+// signal interrupts a write already blocked (its handler has no
+// SA_RESTART).
 class FdWriter {
 public:
-    // The most written in one go once the flag is set: a terminal that
-    // reports room takes this much without blocking.
+    // Once the flag is set: the longest wait for room, and the most written
+    // in one go (a terminal that reports room takes this much without
+    // blocking).
+    static constexpr int unblocked_wait_ms = 250;
     static constexpr std::size_t unblocked_piece = 256;
 
     explicit FdWriter(int fd);
@@ -50,7 +55,8 @@ public:
 
 private:
     void fail(int error);
-    // With the flag set: whether a write now would not block.
+    // With the flag set: whether a write would not block, waiting for room
+    // at most unblocked_wait_ms.
     bool may_write() const;
 
     int fd_;

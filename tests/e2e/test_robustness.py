@@ -390,12 +390,13 @@ class TerminalBadInput(unittest.TestCase):
         self.assertIn("70.42254".encode(), out)
 
     def test_random_bytes(self):
-        # Every line (CR is Enter here) is typed in full, then erased by Esc
-        # (ESC DEL) and "10" typed before its CR, so the run goes through all
-        # of it. Ctrl+\ would be the break key; Ctrl+C, Ctrl+Z, Ctrl+S and
-        # Ctrl+Q are left out too, in case typing goes on a moment after the
-        # end, when the modes are restored.
-        data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x03\x11\x13\x1a\x1c")
+        # Every line (CR is Enter here, and so is LF, which is left out) is
+        # typed in full, then erased by Esc (ESC DEL) and "10" typed before
+        # its CR, so the run goes through all of it. Ctrl+\ would be the
+        # break key; Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are left out too, in
+        # case typing goes on a moment after the end, when the modes are
+        # restored.
+        data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x03\x0a\x11\x13\x1a\x1c")
         lines = data.split(b"\r")
         out = self.session(b"".join(line + b"\x1b\x7f10\r" for line in lines) + b"0\r", "random bytes 64 KB")
         self.assertEqual(out.count("70.42254".encode()), len(lines), "one table of 10 per line")
