@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace xtaldiv {
@@ -58,11 +59,14 @@ bool FdWriter::may_write() const {
 #if defined(_WIN32)
     return true;
 #else
-    pollfd p{fd_, POLLOUT, 0};
-    int ready;
-    while ((ready = ::poll(&p, 1, unblocked_wait_ms)) < 0 && errno == EINTR) {
+    // Signals that interrupt the wait do not make it longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(unblocked_wait_ms);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready >= 0 || errno != EINTR || left.count() <= 0) return ready > 0 && (p.revents & POLLOUT) != 0;
     }
-    return ready > 0 && (p.revents & POLLOUT) != 0;
 #endif
 }
 
