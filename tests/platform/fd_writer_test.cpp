@@ -16,25 +16,33 @@
 namespace xtaldiv {
 namespace {
 
-TEST(FdWriter, NonBlockingPipeGetsEveryByteInOrder) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    std::string data;
-    for (int i = 0; i < (1 << 20); ++i) data += static_cast<char>('a' + i % 23);
-    std::string received;
-    std::thread reader([&] {
-        char buffer[1000];  // small reads: the writer sees a full pipe often
-        ssize_t n;
-        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
-    });
-    FdWriter writer(fds[1]);
-    writer.write(data);
-    EXPECT_FALSE(writer.failed());
-    ::close(fds[1]);
-    reader.join();
-    ::close(fds[0]);
-    EXPECT_EQ(received, data);
+TEST(FdWriter, AReaderThatReadsGetsEveryByteInOrder) {
+    // A non-blocking pipe (the writer sees it full often), and a blocking
+    // one once the flag of never_block_after is set.
+    for (const bool non_blocking : {true, false}) {
+        SCOPED_TRACE(non_blocking ? "non-blocking" : "after the flag");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        if (non_blocking) ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+        std::string data;
+        for (int i = 0; i < (1 << 20); ++i) data += static_cast<char>('a' + i % 23);
+        std::string received;
+        std::thread reader([&] {
+            char buffer[1000];  // small reads
+            ssize_t n;
+            while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+        });
+        const std::atomic<bool> flag{true};
+        FdWriter writer(fds[1]);
+        if (!non_blocking) writer.never_block_after(flag);
+        writer.write(data);
+        EXPECT_FALSE(writer.failed());
+        ::close(fds[1]);
+        reader.join();
+        ::close(fds[0]);
+        EXPECT_EQ(received, data);
+    }
 }
 
 // A pipe whose reader never reads, filled up.
@@ -75,28 +83,6 @@ TEST(FdWriter, ABreakSignalEndsAWriteBlockedOnAReaderThatNeverReads) {
     EXPECT_FALSE(writer.reader_gone());
     writer.write("later");  // dropped at once
     EXPECT_TRUE(writer.failed());
-}
-
-TEST(FdWriter, AfterTheFlagAReaderThatReadsStillGetsEverything) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const std::atomic<bool> flag{true};
-    std::string data;
-    for (int i = 0; i < (1 << 18); ++i) data += static_cast<char>('a' + i % 19);
-    std::string received;
-    std::thread reader([&] {
-        char buffer[700];
-        ssize_t n;
-        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
-    });
-    FdWriter writer(fds[1]);
-    writer.never_block_after(flag);
-    writer.write(data);
-    EXPECT_FALSE(writer.failed());
-    ::close(fds[1]);
-    reader.join();
-    ::close(fds[0]);
-    EXPECT_EQ(received, data);
 }
 
 // A terminal that has hung up is a reader gone, remembered quietly; a real

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,26 +267,37 @@ TEST(JobSignals, AContinueAfterAStopCallsItOff) {
     EXPECT_TRUE(flags.resumed.load());
 }
 
-TEST(StopThisProcess, AContinueWhileTheTerminalIsGivenBackCallsTheStopOff) {
-    // The continue comes after the stop was taken, while the terminal is
-    // given back: the process must not stop (nothing would continue it).
+// Runs `body` in a child with the job-control signals caught, in a process
+// group of its own with the parent outside it: not orphaned, so a stop is
+// not discarded. The child exits with what `body` returns.
+pid_t stoppable_child(const std::function<int(JobSignalFlags&)>& body) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         setpgid(0, 0);
         JobSignalFlags flags;
         JobSignals signals(flags);
+        _exit(body(flags));
+    }
+    return child;
+}
+
+TEST(StopThisProcess, AContinueWhileTheTerminalIsGivenBackCallsTheStopOff) {
+    // A continue seen before, or one that comes after the stop was taken,
+    // while the terminal is given back: the process must not stop (nothing
+    // would continue it).
+    const pid_t child = stoppable_child([](JobSignalFlags& flags) {
         for (const bool already : {true, false}) {
-            flags.resumed = already;  // a continue seen before, or one that comes during give_back
+            flags.resumed = already;
             int gave_back = 0;
             stop_this_process(flags.resumed, [&] {
                 ++gave_back;
                 kill(getpid(), SIGCONT);
             });
-            if (gave_back != (already ? 0 : 1)) _exit(3);
+            if (gave_back != (already ? 0 : 1)) return 3;
         }
-        _exit(flags.resumed.load() ? 0 : 4);
-    }
+        return flags.resumed.load() ? 0 : 4;
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     if (WIFSTOPPED(status)) {
@@ -298,14 +310,7 @@ TEST(StopThisProcess, AContinueWhileTheTerminalIsGivenBackCallsTheStopOff) {
 }
 
 TEST(StopThisProcess, StopsForRealAndGoesOnWhenContinued) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A process group of its own with the parent outside it: not
-        // orphaned, so the stop is not discarded.
-        setpgid(0, 0);
-        JobSignalFlags flags;
-        JobSignals signals(flags);
+    const pid_t child = stoppable_child([](JobSignalFlags& flags) {
         struct sigaction installed {};
         sigaction(SIGTSTP, nullptr, &installed);
         const std::atomic<bool> continued{false};
@@ -313,8 +318,9 @@ TEST(StopThisProcess, StopsForRealAndGoesOnWhenContinued) {
         struct sigaction after {};
         sigaction(SIGTSTP, nullptr, &after);
         // The handler is back and the continue was seen.
-        _exit(after.sa_handler == installed.sa_handler && flags.resumed.load() ? 0 : 3);
-    }
+        return after.sa_handler == installed.sa_handler && flags.resumed.load() ? 0 : 3;
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status)) << status;
