@@ -37,17 +37,30 @@ enum class ProgramPosition : std::uint16_t { none = 0 };
 }
 
 // One flag, set asynchronously (signal handler, key handler), tested and
-// cleared on the program's thread.
+// cleared on the program's thread. A break signal's handler also sets the
+// signal mark (first, then the flag), which stays set: start-up's clear
+// keeps a request a signal has raised, so a signal that comes while the
+// program starts is never lost, and once the mark is set the displays'
+// writes no longer wait (FdWriter::never_block_after). clear() and the
+// handler use sequentially consistent stores, so a handler that
+// interrupts clear() between its two steps is seen by the second.
 class BreakRequest {
 public:
     void set() noexcept { flag_.store(true, std::memory_order_relaxed); }
-    void clear() noexcept { flag_.store(false, std::memory_order_relaxed); }
+    // Start-up's clear: forgets a request of the break key's or of an
+    // earlier run, not one a break signal has raised.
+    void clear() noexcept {
+        flag_.store(false);
+        if (signalled_.load()) flag_.store(true);
+    }
     bool pending() const noexcept { return flag_.load(std::memory_order_relaxed); }
     bool take() noexcept { return flag_.exchange(false, std::memory_order_relaxed); }
     std::atomic<bool>& flag() noexcept { return flag_; }
+    std::atomic<bool>& signal_mark() noexcept { return signalled_; }
 
 private:
     std::atomic<bool> flag_{false};
+    std::atomic<bool> signalled_{false};
 };
 
 }  // namespace xtaldiv

@@ -8,7 +8,9 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace xtaldiv {
@@ -53,22 +55,42 @@ void FdWriter::fail(int error) {
     throw WriteError(error);
 }
 
+bool FdWriter::may_write() const {
+#if defined(_WIN32)
+    return true;
+#else
+    // Signals that interrupt the wait do not make it longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(unblocked_wait_ms);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready >= 0 || errno != EINTR || left.count() <= 0) return ready > 0 && (p.revents & POLLOUT) != 0;
+    }
+#endif
+}
+
 void FdWriter::write(std::string_view bytes) {
     while (!failed_ && !bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        std::size_t size = bytes.size();
+        if (never_block_ != nullptr && never_block_->load()) {
+            if (!may_write()) {
+                failed_ = true;  // dropped for good: the program is ending
+                return;
+            }
+            size = std::min(size, unblocked_piece);
+        }
+        const ssize_t n = ::write(fd_, bytes.data(), size);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (n == 0) {
             fail(EIO);  // nothing taken of a non-empty buffer: it never will be
         } else if (errno == EINTR) {
-            continue;
-#if !defined(_WIN32)  // Windows descriptors are never non-blocking
+            continue;  // a break signal: the flag is looked at again
+#if !defined(_WIN32)   // Windows descriptors are never non-blocking
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd p{fd_, POLLOUT, 0};
-            int ready;
-            while ((ready = ::poll(&p, 1, -1)) < 0 && errno == EINTR) {
-            }
-            if (ready < 0) fail(errno);
+            if (::poll(&p, 1, -1) < 0 && errno != EINTR) fail(errno);  // EINTR: as above
 #endif
         } else {
             fail(write_error(fd_, terminal_));

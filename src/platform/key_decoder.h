@@ -3,7 +3,7 @@
 // way will not be completed (the terminal's ESC timeout, the end of a pipe)
 // and calls finish().
 //
-//   CR -> Enter 0x1C0D; DEL and BS -> Backspace 0x0E08; ESC alone -> Esc 0x011B
+//   CR and LF -> Enter 0x1C0D; DEL and BS -> Backspace 0x0E08; ESC alone -> Esc 0x011B
 //   ESC [ D and ESC O D -> Left arrow 0x4B00 (only these plain forms)
 //   other CSI / SS3 keys -> their PC codes, character code 0 (Ctrl+Left 0x7300)
 //   ESC + printable -> Alt+key, character code 0 (when Alt prefixes are on)

@@ -79,7 +79,10 @@ constexpr std::array<KeyCode, 128> plain_keys = [] {
     keys[0x00] = key(0x03);                                                            // Ctrl+@ (Ctrl+2)
     keys[0x08] = keys::backspace;
     keys[0x09] = key(0x0F, 0x09);  // Tab
-    keys[0x0A] = key(0x1C, 0x0A);  // Ctrl+Enter
+    // LF is Enter too: an Enter typed while the terminal was in the shell's
+    // modes (before start-up, during a stop) arrives as LF, and some
+    // terminals (an editor's shell buffer) send LF for every Enter.
+    keys[0x0A] = keys::enter;
     keys[0x0D] = keys::enter;
     keys[0x1B] = keys::escape;
     keys[0x1C] = key(0x2B, 0x1C);  // Ctrl+backslash

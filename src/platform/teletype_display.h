@@ -15,6 +15,7 @@
 // Output is collected and written before the program waits for a key, at
 // the end, and whenever it passes 16 KiB.
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     void before_wait() override { flush(); }
     // Prints up to the cursor, then CR LF.
     void close(const ScreenView& screen) override;
+    // Once `flag` is set, output that cannot be written at once is dropped
+    // (FdWriter::never_block_after).
+    void never_block_after(const std::atomic<bool>& flag) { out_.never_block_after(flag); }
 
 private:
     void print_changes(const ScreenView& screen);

@@ -43,6 +43,9 @@ public:
     bool shows_present() const override { return false; }
     void before_wait() override { flush(); }
     void close(const ScreenView& screen) override;
+    // Once `flag` is set, output that cannot be written at once is dropped
+    // (FdWriter::never_block_after).
+    void never_block_after(const std::atomic<bool>& flag) { out_.never_block_after(flag); }
 
 private:
     void add_line(const ScreenView& screen, int row);

@@ -174,6 +174,42 @@ class JobControlTest(TmuxTestCase):
         run.send_text("\r0\r")
         self.finish(run)
 
+    def test_enter_typed_while_stopped_ends_the_line(self):
+        # Typed in the shell's modes, where ICRNL makes the Enter an LF: it
+        # waits in the terminal's queue and is the entry's Enter after the
+        # continue.
+        run = self.start()
+        self.assertTrue(run.wait_for(lambda: self.raw(run)))
+        pid = run.pid()
+        os.kill(pid, signal.SIGTSTP)
+        self.assertTrue(run.wait_for(lambda: run.process_state() == "T"), "the program did not stop")
+        self.assertEqual(run.modes(), run.before_modes())
+        run.send_text("10\r")
+        self.assertTrue(run.wait_text("10"), "the terminal did not take the keys")
+        os.kill(pid, signal.SIGCONT)
+        self.assertTrue(run.wait_text("75.75758"), f"no table without a second Enter:\n{run.text()}")
+        run.send_text("0\r")
+        self.finish(run)
+
+    def test_stop_and_continue_back_to_back_never_leave_it_stopped(self):
+        # kill -TSTP and kill -CONT one right after the other: however the
+        # program takes them, once the continue is sent it is not stopped
+        # (a stop after the continue would last for ever).
+        run = self.start()
+        self.assertTrue(run.wait_for(lambda: self.raw(run)))
+        pid = run.pid()
+        for n in range(1000):
+            os.kill(pid, signal.SIGTSTP)
+            os.kill(pid, signal.SIGCONT)
+            if run.process_state() == "T":
+                self.assertTrue(run.wait_for(lambda: run.process_state() != "T", timeout=2),
+                                f"left stopped after pair {n + 1}")
+        self.assertTrue(run.wait_for(lambda: self.raw(run)), "not in raw mode after the pairs")
+        run.send_text("10\r")
+        self.assertTrue(run.wait_text("75.75758"))
+        run.send_text("0\r")
+        self.finish(run)
+
     def test_resize_small_and_back(self):
         run = self.start(own_process_group=False)
         keys = [b"10\r", b"12\r", b"4.194304\r", b"10\r", b"0.5\r"]

@@ -33,6 +33,7 @@ import threading
 import time
 import unittest
 
+import pty_run
 from e2e_runner import parse_args, reader_goes_away, run_suite
 
 BIN = None
@@ -331,95 +332,9 @@ class PipeBadInput(unittest.TestCase):
 
 # ---------------------------------------------------------- terminal runs
 
-class PtyRun:
-    """The program on a pseudo-terminal of its own. The slave side stays open
-    here, so its modes can be read before and after the run."""
-
-    def __init__(self, env, columns=80, rows=25, memory_limit=None):
-        self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        self.before = termios.tcgetattr(self.slave)
-        self.start = time.monotonic()
-        self.pid = os.fork()
-        if self.pid == 0:
-            try:
-                os.setsid()
-                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(self.slave, fd)
-                os.closerange(3, 256)
-                if memory_limit is not None:
-                    resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
-                os.execve(BIN, [BIN], env)
-            finally:
-                os._exit(127)
-        fl = fcntl.fcntl(self.master, fcntl.F_GETFL)
-        fcntl.fcntl(self.master, fcntl.F_SETFL, fl | os.O_NONBLOCK)
-        self.output = bytearray()
-        self.status = None
-
-    def _read(self, wait):
-        r, _, _ = select.select([self.master], [], [], wait)
-        if r:
-            try:
-                self.output += os.read(self.master, 65536)
-            except (BlockingIOError, OSError):
-                pass
-
-    def read_until(self, needle: bytes, timeout=10.0):
-        end = time.monotonic() + timeout
-        while needle not in self.output and time.monotonic() < end:
-            self._read(0.05)
-        return needle in self.output
-
-    def type(self, data: bytes, timeout=60.0):
-        """Types data while taking in the output, so neither side blocks."""
-        view = memoryview(data)
-        end = time.monotonic() + timeout
-        while view and time.monotonic() < end and self.poll() is None:
-            r, w, _ = select.select([self.master], [self.master], [], 0.2)
-            if r:
-                self._read(0)
-            if w:
-                try:
-                    view = view[os.write(self.master, view[:512]):]
-                except (BlockingIOError, InterruptedError):
-                    pass
-        return not view
-
-    def poll(self):
-        if self.status is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.status = os.waitstatus_to_exitcode(status)
-        return self.status
-
-    def wait(self, timeout=30.0):
-        end = time.monotonic() + timeout
-        while self.poll() is None:
-            if time.monotonic() > end:
-                os.kill(self.pid, signal.SIGKILL)
-                os.waitpid(self.pid, 0)
-                raise TimeoutError("program did not end")
-            self._read(0.02)
-        self._read(0.05)
-        while select.select([self.master], [], [], 0)[0]:
-            before = len(self.output)
-            self._read(0)
-            if len(self.output) == before:
-                break
-        self.seconds = time.monotonic() - self.start
-        return self.status
-
-    def modes_restored(self):
-        return termios.tcgetattr(self.slave) == self.before
-
-    def close(self):
-        for fd in (self.master, self.slave):
-            try:
-                os.close(fd)
-            except OSError:
-                pass
+def PtyRun(env, **options):
+    """The program on a pseudo-terminal of its own (pty_run.PtyRun)."""
+    return pty_run.PtyRun(BIN, env, **options)
 
 
 def terminal_env(term="xterm-256color", option_87="Y"):
@@ -460,12 +375,13 @@ class TerminalBadInput(unittest.TestCase):
         self.assertIn("70.42254".encode(), out)
 
     def test_random_bytes(self):
-        # Every line (CR is Enter here) is typed in full, then erased by Esc
-        # (ESC DEL) and "10" typed before its CR, so the run goes through all
-        # of it. Ctrl+\ would be the break key; Ctrl+C, Ctrl+Z, Ctrl+S and
-        # Ctrl+Q are left out too, in case typing goes on a moment after the
-        # end, when the modes are restored.
-        data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x03\x11\x13\x1a\x1c")
+        # Every line (CR is Enter here, and so is LF, which is left out) is
+        # typed in full, then erased by Esc (ESC DEL) and "10" typed before
+        # its CR, so the run goes through all of it. Ctrl+\ would be the
+        # break key; Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are left out too, in
+        # case typing goes on a moment after the end, when the modes are
+        # restored.
+        data = random.Random(7102).randbytes(64 * 1024).translate(None, b"\x03\x0a\x11\x13\x1a\x1c")
         lines = data.split(b"\r")
         out = self.session(b"".join(line + b"\x1b\x7f10\r" for line in lines) + b"0\r", "random bytes 64 KB")
         self.assertEqual(out.count("70.42254".encode()), len(lines), "one table of 10 per line")

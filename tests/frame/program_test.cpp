@@ -290,6 +290,39 @@ TEST_P(ProgramTest, BreakDuringStartUpIsClearedBeforeTheFirstStatement) {
     EXPECT_FALSE(request.pending());
 }
 
+TEST_P(ProgramTest, ABreakSignalDuringStartUpIsKeptAndEndsTheRunAtOnce) {
+    // What a break signal's handler does while the console is initialised:
+    // the mark, then the request. Start-up's clear keeps it, so the run ends
+    // at start_program's break test, before the first prompt.
+    class SignallingDisplay final : public Display {
+    public:
+        explicit SignallingDisplay(BreakRequest& request) : request_(request) {}
+        DisplayFacts facts() override { return inner.facts(); }
+        void before_scroll(const ScreenView& s) override { inner.before_scroll(s); }
+        void present(const ScreenView& s) override {
+            inner.present(s);
+            if (inner.presents() == 1) {
+                request_.signal_mark() = true;
+                request_.flag() = true;
+            }
+        }
+        void close(const ScreenView& s) override { inner.close(s); }
+        MemoryDisplay inner{DisplayFacts{80, 25, 1, 1}};
+
+    private:
+        BreakRequest& request_;
+    };
+    BreakRequest request;
+    SignallingDisplay display(request);
+    ScriptedKeyboard keyboard;
+    keyboard.push_text("10\r0\r");
+    MachineProfile profile;
+    profile.coprocessor = GetParam();
+    EXPECT_EQ(run_program(display, keyboard, request, profile), exit_normal);
+    expect_screen(display.inner.screen(), {});
+    EXPECT_EQ(keyboard.discards(), 1);
+}
+
 TEST_P(ProgramTest, BreakWhileTheTablePrintsStopsBeforeTheNextItem) {
     // Count the presents of a run up to the first item of the first line.
     BreakRequest request;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +72,10 @@ TEST(JobControl, EachFlagSetLeadsToItsSteps) {
     for (const auto& c : cases) {
         Log log;
         JobSignalFlags flags;
-        JobControl job(flags, [&] { log.push_back("stop"); });
+        JobControl job(flags, [&](const std::atomic<bool>&, const std::function<void()>& give_back) {
+            give_back();
+            log.push_back("stop");
+        });
         Recorder keyboard("keyboard", log);
         Recorder display("display", log);
         job.attach(keyboard);
@@ -91,7 +95,8 @@ TEST(JobControl, SignalsDuringTheStopAreTakenInTheSameService) {
     JobSignalFlags flags;
     // The continue that ends the stop sets its flag, as SIGCONT does; a
     // resize while stopped arrives with it.
-    JobControl job(flags, [&] {
+    JobControl job(flags, [&](const std::atomic<bool>&, const std::function<void()>& give_back) {
+        give_back();
         log.push_back("stop");
         flags.resumed = true;
         flags.resized = true;
@@ -108,7 +113,8 @@ TEST(JobControl, AStopDuringTheResumeIsServedBeforeReturning) {
     Log log;
     JobSignalFlags flags;
     int stops = 0;
-    JobControl job(flags, [&] {
+    JobControl job(flags, [&](const std::atomic<bool>&, const std::function<void()>& give_back) {
+        give_back();
         log.push_back("stop");
         if (++stops == 1) flags.stop = true;  // stopped again at once
     });
@@ -122,7 +128,10 @@ TEST(JobControl, AStopDuringTheResumeIsServedBeforeReturning) {
 TEST(JobControlledKeyboard, PendingFlagsAreServedInsteadOfWaiting) {
     Log log;
     JobSignalFlags flags;
-    JobControl job(flags, [&] { log.push_back("stop"); });
+    JobControl job(flags, [&](const std::atomic<bool>&, const std::function<void()>& give_back) {
+        give_back();
+        log.push_back("stop");
+    });
     Recorder display("display", log);
     job.attach(display);
     ScriptedKeyboard inner({'1'});
@@ -144,6 +153,11 @@ TEST(JobControlledKeyboard, PendingFlagsAreServedInsteadOfWaiting) {
 
 // --- The signals --------------------------------------------------------------
 
+// A stop asked for: its flag, or SIGTSTP held pending (JobSignalFlags).
+bool stop_asked(const JobSignalFlags& flags) {
+    return flags.stop.load() || (flags.stop_fd >= 0 && stop_signal_pending());
+}
+
 TEST(JobSignals, EachSignalSetsItsFlagAndHandlersAreRestored) {
     for (int number : {SIGTSTP, SIGCONT, SIGWINCH}) {
         struct sigaction before {};
@@ -151,8 +165,8 @@ TEST(JobSignals, EachSignalSetsItsFlagAndHandlersAreRestored) {
         JobSignalFlags flags;
         {
             JobSignals signals(flags);
-            raise(number);  // the handler only sets the flag: no stop
-            EXPECT_EQ(flags.stop.load(), number == SIGTSTP) << number;
+            raise(number);  // the handler only sets the flag (or SIGTSTP stays pending): no stop
+            EXPECT_EQ(stop_asked(flags), number == SIGTSTP) << number;
             EXPECT_EQ(flags.resumed.load(), number == SIGCONT) << number;
             EXPECT_EQ(flags.resized.load(), number == SIGWINCH) << number;
         }
@@ -232,27 +246,81 @@ TEST(JobSignals, EachSignalWakesABlockedWait) {
         done = true;
         sender.join();
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        EXPECT_TRUE(flags.any()) << number;
+        EXPECT_TRUE(flags.any() || stop_asked(flags)) << number;
     }
 }
 
-TEST(StopThisProcess, StopsForRealAndGoesOnWhenContinued) {
+TEST(JobSignals, AContinueAfterAStopCallsItOff) {
+    // kill -TSTP and kill -CONT back to back, before the program looks:
+    // nothing is left to stop for, only the continue to follow.
+    JobSignalFlags flags;
+    JobSignals signals(flags);
+    raise(SIGTSTP);
+    raise(SIGCONT);
+    EXPECT_FALSE(stop_asked(flags));
+    EXPECT_TRUE(flags.resumed.load());
+    // The other order is a stop that is meant.
+    flags.resumed = false;
+    raise(SIGCONT);
+    raise(SIGTSTP);
+    EXPECT_TRUE(stop_asked(flags));
+    EXPECT_TRUE(flags.resumed.load());
+}
+
+// Runs `body` in a child with the job-control signals caught, in a process
+// group of its own with the parent outside it: not orphaned, so a stop is
+// not discarded. The child exits with what `body` returns.
+pid_t stoppable_child(const std::function<int(JobSignalFlags&)>& body) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        // A process group of its own with the parent outside it: not
-        // orphaned, so the stop is not discarded.
         setpgid(0, 0);
         JobSignalFlags flags;
         JobSignals signals(flags);
+        _exit(body(flags));
+    }
+    return child;
+}
+
+TEST(StopThisProcess, AContinueWhileTheTerminalIsGivenBackCallsTheStopOff) {
+    // A continue seen before, or one that comes after the stop was taken,
+    // while the terminal is given back: the process must not stop (nothing
+    // would continue it).
+    const pid_t child = stoppable_child([](JobSignalFlags& flags) {
+        for (const bool already : {true, false}) {
+            flags.resumed = already;
+            int gave_back = 0;
+            stop_this_process(flags.resumed, [&] {
+                ++gave_back;
+                kill(getpid(), SIGCONT);
+            });
+            if (gave_back != (already ? 0 : 1)) return 3;
+        }
+        return flags.resumed.load() ? 0 : 4;
+    });
+    ASSERT_GE(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGCONT);
+        waitpid(child, &status, 0);
+        FAIL() << "stopped although continued";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(StopThisProcess, StopsForRealAndGoesOnWhenContinued) {
+    const pid_t child = stoppable_child([](JobSignalFlags& flags) {
         struct sigaction installed {};
         sigaction(SIGTSTP, nullptr, &installed);
-        stop_this_process();
+        const std::atomic<bool> continued{false};
+        stop_this_process(continued, [] {});
         struct sigaction after {};
         sigaction(SIGTSTP, nullptr, &after);
         // The handler is back and the continue was seen.
-        _exit(after.sa_handler == installed.sa_handler && flags.resumed.load() ? 0 : 3);
-    }
+        return after.sa_handler == installed.sa_handler && flags.resumed.load() ? 0 : 3;
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status)) << status;

@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"alt_space", esc + " ", {0x3900}}, Case{"alt_bracket_by_timeout", esc + "[", {0x1A00}},
                       Case{"alt_o_by_timeout", esc + "O", {0x1800}},
                       Case{"esc_then_control_byte", esc + "\r", {0x011B, 0x1C0D}},
-                      Case{"esc_then_del", esc + "\x7f", {0x011B, 0x0E08}},
-                      Case{"line_feed_is_character_10", "\n", {0x1C0A}}, Case{"tab_is_character_9", "\t", {0x0F09}},
-                      Case{"ctrl_c_is_character_3", "\x03", {0x2E03}}, Case{"ctrl_z_is_character_26", "\x1a", {0x2C1A}},
+                      Case{"esc_then_del", esc + "\x7f", {0x011B, 0x0E08}}, Case{"line_feed_is_enter", "\n", {0x1C0D}},
+                      Case{"tab_is_character_9", "\t", {0x0F09}}, Case{"ctrl_c_is_character_3", "\x03", {0x2E03}},
+                      Case{"ctrl_z_is_character_26", "\x1a", {0x2C1A}},
                       Case{"nul_is_ctrl_2", std::string(1, '\0'), {0x0300}}, Case{"digit", "7", {0x0837}},
                       Case{"letter", "a", {0x1E61}}, Case{"capital", "M", {0x324D}}, Case{"space", " ", {0x3920}}),
     case_name);

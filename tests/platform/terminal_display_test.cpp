@@ -583,7 +583,8 @@ TEST(TerminalDisplay, AStopIsServicedAtTheNextLookAtTheKeyboard) {
     JobSignalFlags flags;
     std::vector<std::string> at_stop;
     bool stopped = false;
-    JobControl job(flags, [&] {
+    JobControl job(flags, [&](const std::atomic<bool>&, const std::function<void()>& give_back) {
+        give_back();
         at_stop = d.take();
         stopped = true;
     });

@@ -10,6 +10,7 @@
 //            clients take the terminal over again the same way;
 //   resized  the clients follow the terminal's new size.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -30,13 +31,17 @@ public:
     virtual void resized() {}
 };
 
-// Stops the process with the default action of SIGTSTP (the handler taken
-// out and SIGTSTP let in for the moment); returns once it is continued.
-void stop_this_process();
+// Stops the process with the default action of SIGTSTP, after
+// `give_back` has left the terminal as it was found; returns once it is
+// continued. A continue that has come already (`continued` set, or SIGCONT
+// pending) means the stop is over before it began: then nothing is done. A
+// continue that comes while the terminal is given back calls the stop off.
+void stop_this_process(const std::atomic<bool>& continued, const std::function<void()>& give_back);
 
 class JobControl {
 public:
-    using StopProcess = std::function<void()>;
+    // stop_this_process or a stand-in: gives the terminal back and stops.
+    using StopProcess = std::function<void(const std::atomic<bool>& continued, const std::function<void()>& give_back)>;
 
     explicit JobControl(JobSignalFlags& flags, StopProcess stop = stop_this_process);
 
@@ -45,11 +50,14 @@ public:
     void attach(TerminalClient& client);
 
     const JobSignalFlags& flags() const { return flags_; }
-    bool pending() const { return flags_.any(); }
+    bool pending() const { return flags_.any() || stop_held(); }
     // Takes the flags and does what they ask for; nothing when none is set.
     void service();
 
 private:
+    // A SIGTSTP held pending (JobSignalFlags::stop_fd).
+    bool stop_held() const;
+
     JobSignalFlags& flags_;
     StopProcess stop_;
     std::vector<TerminalClient*> clients_;

@@ -1,6 +1,7 @@
 // The break signals: SIGQUIT (Ctrl+\ on a terminal), SIGINT, SIGTERM and
 // SIGHUP. While a BreakSignals lives, each of them only sets the break flag
-// registered with it; its destructor puts the previous handlers back.
+// registered with it, and interrupts the system call it finds blocked (no
+// SA_RESTART); its destructor puts the previous handlers back.
 // Keyboards block break_signal_set() around their test of the flag and let
 // the signals in only inside the wait, so a signal always wakes the wait.
 //
@@ -81,18 +82,35 @@ inline sigset_t job_signal_set() { return signal_set(SignalRole::job_control); }
 
 // What the job-control signals have asked for since the flags were last
 // taken. Each is set by its handler and cleared by the program's thread.
+//
+// Where the system can tell (Linux: a signalfd), SIGTSTP itself is held
+// back while a JobSignals lives and stays pending until the stop is done:
+// a continue that comes after it makes the system drop it, so the order of
+// a stop and a continue sent back to back is never lost. stop_fd is then
+// readable while it is pending, and stop stays false.
 struct JobSignalFlags {
     std::atomic<bool> stop{false};     // SIGTSTP
-    std::atomic<bool> resumed{false};  // SIGCONT
+    std::atomic<bool> resumed{false};  // SIGCONT (which also clears stop)
     std::atomic<bool> resized{false};  // SIGWINCH
+    int stop_fd = -1;                  // the signalfd of a held SIGTSTP, or -1
     bool any() const { return stop.load() || resumed.load() || resized.load(); }
 };
 
+// Whether a SIGTSTP is pending (held back, see JobSignalFlags).
+bool stop_signal_pending();
+
 // wait_for_input and input_readable: platform/input_wait.h.
 
+// Each break signal sets `mark` (when given) and then `flag`: the request
+// and the mark that keeps it through start-up (BreakRequest).
 class BreakSignals {
 public:
-    explicit BreakSignals(std::atomic<bool>& flag);
+    struct Targets {
+        std::atomic<bool>* flag;
+        std::atomic<bool>* mark;
+    };
+
+    explicit BreakSignals(std::atomic<bool>& flag, std::atomic<bool>* mark = nullptr);
     ~BreakSignals();
     BreakSignals(const BreakSignals&) = delete;
     BreakSignals& operator=(const BreakSignals&) = delete;
@@ -100,7 +118,8 @@ public:
 private:
     static constexpr auto numbers = signals_of<SignalRole::break_request>();
     std::array<struct sigaction, numbers.size()> previous_{};
-    std::atomic<bool>* previous_flag_ = nullptr;
+    Targets targets_;
+    const Targets* previous_targets_ = nullptr;
 };
 
 // SIGTSTP, SIGCONT and SIGWINCH set the flags of `flags`. A SIGTSTP that was
@@ -118,6 +137,9 @@ private:
     std::array<struct sigaction, numbers.size()> previous_{};
     std::array<bool, numbers.size()> installed_{};
     JobSignalFlags* previous_flags_ = nullptr;
+    JobSignalFlags* flags_;
+    bool stop_held_ = false;
+    sigset_t previous_mask_{};
 };
 
 }  // namespace xtaldiv

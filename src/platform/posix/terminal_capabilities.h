@@ -21,7 +21,9 @@ struct TerminalCapabilities {
 };
 
 // The capabilities of terminal type `term` (nullptr or empty: none known).
-// `fd` is the terminal's descriptor, or -1.
+// `fd` is the terminal's descriptor, or -1. The entry is read in a child
+// process; one that ends without an answer (libtinfo ends the process when
+// memory runs out) throws std::bad_alloc.
 TerminalCapabilities read_terminal_capabilities(const char* term, int fd = -1);
 
 }  // namespace xtaldiv

@@ -12,6 +12,7 @@
 // whole grid and the cursor. The screen's modes and the keyboard's are
 // entered and left by the TerminalSession.
 #pragma once
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -83,6 +84,9 @@ public:
     // The session whose screen modes this display enters and leaves (by
     // default one of its own, with no keyboard).
     void set_session(TerminalSession& session) { session_ = &session; }
+    // Once `flag` is set, output that cannot be written at once is dropped
+    // (FdWriter::never_block_after).
+    void never_block_after(const std::atomic<bool>& flag) { out_.never_block_after(flag); }
 
     TerminalSize size() const { return size_; }
 

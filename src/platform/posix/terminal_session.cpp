@@ -40,14 +40,20 @@ TerminalSession::~TerminalSession() { set_raw_mode(false); }
 void TerminalSession::set_raw_mode(bool on) {
     if (on == raw_ || fd_ < 0) return;
     if (!on) {
-        while (tcsetattr(fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
-        }
+        // TCSADRAIN lets the last bytes go out in raw mode; when a signal
+        // interrupts that wait (output stopped by Ctrl+S, a break), the
+        // modes are set at once.
+        int when = TCSADRAIN;
+        while (tcsetattr(fd_, when, &saved_) != 0 && errno == EINTR) when = TCSANOW;
         raw_ = false;
         if (restore_ != nullptr) restore_->forget_modes();
         return;
     }
     if (!saved_known_) {
-        if (tcgetattr(fd_, &saved_) != 0) return;
+        if (tcgetattr(fd_, &saved_) != 0) {
+            mode_error_ = errno;
+            return;
+        }
         saved_known_ = true;
     }
     termios raw = saved_;
@@ -60,8 +66,13 @@ void TerminalSession::set_raw_mode(bool on) {
     if (restore_ != nullptr) restore_->keep_modes(fd_, saved_);
     // TCSANOW: keys typed ahead stay in the queue for the first prompt.
     while (tcsetattr(fd_, TCSANOW, &raw) != 0) {
-        if (errno != EINTR) return;
+        if (errno != EINTR) {
+            mode_error_ = errno;
+            if (restore_ != nullptr) restore_->forget_modes();
+            return;
+        }
     }
+    mode_error_ = 0;
     raw_ = true;
 }
 

@@ -50,6 +50,9 @@ public:
     void attach_screen(TerminalClient& screen) { screen_ = &screen; }
 
     bool raw_mode() const { return raw_; }
+    // Why the modes could not be entered (errno of the call that failed; 0
+    // when they were, or when there is no terminal).
+    int mode_error() const { return mode_error_; }
     void leave_raw_mode() { set_raw_mode(false); }
 
     // Appends the bytes that enter the screen's modes to `out` (none with
@@ -78,6 +81,7 @@ private:
     termios saved_{};
     bool saved_known_ = false;
     bool raw_ = false;
+    int mode_error_ = 0;
 };
 
 }  // namespace xtaldiv
