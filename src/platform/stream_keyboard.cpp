@@ -6,13 +6,6 @@
 
 namespace xtaldiv {
 
-void StreamKeyboard::decode(std::uint8_t byte) {
-    const bool pair = after_cr_ && byte == '\n';
-    after_cr_ = byte == '\r';
-    if (pair) return;  // CR LF: the CR was the Enter
-    keys_.add(decoder_.feed(byte == '\n' ? std::uint8_t{'\r'} : byte));
-}
-
 bool StreamKeyboard::read_chunk() {
     if (!input_readable(fd_)) return false;
     const ssize_t count = read(fd_, chunk_.data(), chunk_.size());
@@ -30,7 +23,7 @@ bool StreamKeyboard::read_chunk() {
 bool StreamKeyboard::key_waiting() {
     while (keys_.empty()) {
         if (chunk_position_ < chunk_length_) {
-            decode(chunk_[chunk_position_++]);
+            keys_.add(decoder_.feed(chunk_[chunk_position_++]));
         } else if (ended_ || !read_chunk()) {
             break;
         }

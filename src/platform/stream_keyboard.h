@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "platform/input_wait.h"
-#include "platform/key_decoder.h"
 #include "platform/key_queue.h"
 #include "platform/keyboard.h"
+#include "platform/pipe_key_decoder.h"
 
 namespace xtaldiv {
 
@@ -36,16 +36,14 @@ private:
     const JobSignalFlags* job_flags_ = nullptr;
 
     bool read_chunk();  // false when nothing could be read without blocking
-    void decode(std::uint8_t byte);
 
     int fd_;
     std::array<std::uint8_t, chunk_size> chunk_{};
     std::size_t chunk_length_ = 0;
     std::size_t chunk_position_ = 0;
     bool ended_ = false;
-    bool after_cr_ = false;  // the previous byte was a CR (also across chunks)
-    KeyDecoder decoder_{KeyDecoder::EscapeMode::lone_escape};
-    KeyQueue keys_;  // at most two: what one byte produced
+    PipeKeyDecoder decoder_;  // also across chunks
+    KeyQueue keys_;           // at most two: what one byte produced
 };
 
 }  // namespace xtaldiv

@@ -1,0 +1,27 @@
+// A pipe's bytes as keys: decoded as a terminal's, without timing (ESC not
+// followed by [ or O is the Esc key), and LF, CR and the pair CR LF each
+// one Enter. Serves the pipe keyboard and text pasted into the web page.
+#pragma once
+#include <cstdint>
+
+#include "platform/key_decoder.h"
+
+namespace xtaldiv {
+
+class PipeKeyDecoder {
+public:
+    DecodedKeys feed(std::uint8_t byte) {
+        const bool pair = after_cr_ && byte == '\n';
+        after_cr_ = byte == '\r';
+        if (pair) return {};  // CR LF: the CR was the Enter
+        return decoder_.feed(byte == '\n' ? std::uint8_t{'\r'} : byte);
+    }
+    // The bytes have ended: a sequence cut off by the end (a final ESC) is its key.
+    DecodedKeys finish() { return decoder_.finish(); }
+
+private:
+    KeyDecoder decoder_{KeyDecoder::EscapeMode::lone_escape};
+    bool after_cr_ = false;  // the previous byte was a CR
+};
+
+}  // namespace xtaldiv
