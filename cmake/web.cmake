@@ -46,8 +46,10 @@ foreach(script test_conformance test_sessions)
             --data ${CMAKE_CURRENT_SOURCE_DIR}/tests/data --emulator ${XTALDIV_NODE})
   set_tests_properties(e2e.${script} PROPERTIES TIMEOUT 600)
 endforeach()
+# Debian's python3-selenium is Debian's python3's.
+find_program(XTALDIV_BROWSER_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME e2e.web_page
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/web_page.py
+  COMMAND ${XTALDIV_BROWSER_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/web_page.py
           --page ${CMAKE_CURRENT_BINARY_DIR}/xtaldiv.html --data ${CMAKE_CURRENT_SOURCE_DIR}/tests/data
           --screenshot ${CMAKE_CURRENT_BINARY_DIR}/xtaldiv-page.png)
 set_tests_properties(e2e.web_page PROPERTIES TIMEOUT 600)

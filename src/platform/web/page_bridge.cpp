@@ -8,8 +8,9 @@
 
 namespace {
 
-// The script's side; xtaldivPage is page.js's.
-EM_JS(int, js_in_page, (), { return typeof document != = 'undefined' ? 1 : 0; });
+// The script's side; xtaldivPage is page.js's. (JavaScript laid out as
+// C++: no operator that clang-format would split, such as !==.)
+EM_JS(int, js_in_page, (), { return typeof document == 'object' ? 1 : 0; });
 EM_JS(int, js_query_length, (), { return lengthBytesUTF8(location.search.substring(1)); });
 EM_JS(void, js_query, (char* out, int size), { stringToUTF8(location.search.substring(1), out, size); });
 EM_JS(int, js_columns, (), { return xtaldivPage.columns(); });
