@@ -10,7 +10,9 @@
 #  5. build-arm64/    the arm64 Linux build (no x87): unit tests, conformance data and pipe
 #                     sessions under qemu-aarch64;
 #  6. build-windows/  the Windows build (mingw-w64): unit tests, conformance data, pipe
-#                     sessions and the console in tmux, under wine (its own prefix in the tree).
+#                     sessions and the console in tmux, under wine (its own prefix in the tree);
+#  7. build-web/      the web build (emscripten): conformance data and pipe sessions under
+#                     node, the page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -39,7 +41,7 @@ if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
   bash fuzz/run.sh build-fuzz
 fi
 
-for preset in arm64 windows; do
+for preset in arm64 windows web; do
   cmake --preset "$preset" -DXTALDIV_WERROR=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"

@@ -291,6 +291,7 @@ var xtaldivPage = (function () {
 
     endRun: function (failure) {
       setState('ended');
+      cursor.remove();  // nothing more is typed
       breakFlag = 0;
       breakButton.disabled = true;
       endText.textContent = 'The program has ended' + (failure ? ' (' + failure + ')' : '') +
