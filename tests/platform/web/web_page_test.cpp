@@ -207,10 +207,15 @@ TEST(PageScreen, RowsAreRunsOfOneLookWithBlanksJoiningTheirNeighbours) {
     }
 }
 
-TEST(PageScreen, OnlyChangedRowsAndTheCursorAreSentOnce) {
+// A fresh 80 x 25 page screen and the console's grid beside it.
+class PageScreenRun : public testing::Test {
+protected:
+    void SetUp() override { screen.begin(80, 25); }
     Grid grid;
     PageScreen screen;
-    screen.begin(80, 25);
+};
+
+TEST_F(PageScreenRun, OnlyChangedRowsAndTheCursorAreSentOnce) {
     grid.put(1, 3, "10", 7);
     screen.take(grid.view(3, 3, true));
     EXPECT_EQ(read_operations(screen.drain()), (std::vector{row_op(3, {{7, u"10"}}), cursor_op(3, 3, true)}));
@@ -225,10 +230,7 @@ TEST(PageScreen, OnlyChangedRowsAndTheCursorAreSentOnce) {
     EXPECT_EQ(read_operations(screen.drain()), (std::vector{cursor_op(1, 1, false)}));
 }
 
-TEST(PageScreen, AScrollSendsTheRowsBeforeItThenTheNewRowWhereItShows) {
-    Grid grid;
-    PageScreen screen;
-    screen.begin(80, 25);
+TEST_F(PageScreenRun, AScrollSendsTheRowsBeforeItThenTheNewRowWhereItShows) {
     grid.put(1, 25, "last", 7);
     screen.take(grid.view(1, 25, true));
     screen.scroll(Cell{32, 7});
