@@ -42,11 +42,11 @@ int columns() { return js_columns(); }
 void begin_run(std::atomic<bool>& break_flag, int columns, int rows) {
     static_assert(sizeof(std::atomic<bool>) == 1, "the page sets the flag's one byte");
     std::array<unsigned char, 16 * 3> palette{};
-    for (int pc = 0; pc < 16; ++pc) {
-        const Rgb rgb = pc_colour_rgb(pc);
-        palette[static_cast<std::size_t>(pc * 3)] = rgb.red;
-        palette[static_cast<std::size_t>(pc * 3 + 1)] = rgb.green;
-        palette[static_cast<std::size_t>(pc * 3 + 2)] = rgb.blue;
+    for (std::size_t pc = 0; pc < 16; ++pc) {
+        const Rgb rgb = pc_colour_rgb(static_cast<int>(pc));
+        palette[pc * 3] = rgb.red;
+        palette[pc * 3 + 1] = rgb.green;
+        palette[pc * 3 + 2] = rgb.blue;
     }
     js_begin_run(&break_flag, columns, rows, palette.data());
 }

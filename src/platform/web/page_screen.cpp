@@ -18,7 +18,7 @@ constexpr int background(std::uint8_t look) { return (look >> 4) & 7; }
 void PageScreen::begin(int width, int height) {
     width_ = width;
     height_ = height;
-    cells_.assign(static_cast<std::size_t>(width * height), Cell{32, 7});
+    cells_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{32, 7});
     changed_.assign(static_cast<std::size_t>(height), false);
     cursor_changed_ = true;
     ops_.clear();

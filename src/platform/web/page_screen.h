@@ -40,7 +40,7 @@ public:
 private:
     void encode_row(int row);
     void encode_changed_rows();
-    Cell* row_cells(int row) { return &cells_[static_cast<std::size_t>((row - 1) * width_)]; }
+    Cell* row_cells(int row) { return &cells_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_)]; }
 
     int width_ = 80;
     int height_ = 25;
