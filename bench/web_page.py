@@ -4,8 +4,8 @@ from Enter to the last row of the 1,236-line table (4692.16) against the same
 browser inserting that table's transcript as plain rows into a page (the
 floor of showing it at all); goal: at most twice the floor. Both end when the
 rows are laid out (a forced layout) and when the next frame has been drawn.
-Also the time from a break, given while the table is being made, to the end
-of the run (goal: under 100 ms).
+Also the time from a break typed 5 to 35 ms after Enter (while the table is
+being made) to the end of the run (goal: under 100 ms).
 
 Usage: /usr/bin/python3 bench/web_page.py [--page build-web/xtaldiv.html]
        [--node-program build-web/xtaldiv.js] [--runs 9]
@@ -63,23 +63,22 @@ const laid = performance.now() - start;
 requestAnimationFrame(() => setTimeout(() => done([laid, performance.now() - start, box.childElementCount])));
 """
 
-# A break given when `rows` rows are there; resolves with the time (ms) from
-# it to the end of the run.
+# A break typed `delay` ms after Enter (a timer: it fires as soon as the
+# page is free); resolves with the time (ms) from when it was due to the end
+# of the run, and the rows then (fewer than 1,238: it came during the table).
 BREAK = """
 const done = arguments[arguments.length - 1];
-const rows = arguments[0];
+const delay = arguments[0];
 const screen = document.getElementById('screen');
-let start = 0;
+const due = performance.now() + delay;
 const watch = new MutationObserver(() => {
-    if (!start && screen.childElementCount > rows) {
-        start = performance.now();
-        document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Pause', ctrlKey: true, bubbles: true}));
-    } else if (start && screen.dataset.state === 'ended') {
-        watch.disconnect();
-        done([performance.now() - start, screen.childElementCount]);
-    }
+    if (screen.dataset.state !== 'ended') return;
+    watch.disconnect();
+    done([performance.now() - due, screen.childElementCount]);
 });
-watch.observe(screen, {attributes: true, attributeFilter: ['data-state'], childList: true});
+watch.observe(screen, {attributes: true, attributeFilter: ['data-state']});
+setTimeout(() => document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Pause', ctrlKey: true, bubbles: true})),
+           delay);
 document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true, cancelable: true}));
 """
 
@@ -121,7 +120,7 @@ def main():
                 WebDriverWait(driver, 30, 0.01).until(
                     lambda d: d.execute_script("return document.getElementById('screen').dataset.state") == "waiting")
                 type_frequency(driver)
-                breaks.append(driver.execute_async_script(BREAK, 600))
+                breaks.append(driver.execute_async_script(BREAK, 5 + 10 * (len(breaks) % 4)))
         finally:
             driver.quit()
 
@@ -135,8 +134,9 @@ def main():
           f" {median(floor, 1):7.1f}")
     print(f"  ratio: laid out {median(page, 0) / median(floor, 0):.2f}x   to next frame"
           f" {median(page, 1) / median(floor, 1):.2f}x   (goal <= 2x)")
-    print(f"  break at row 600 to the end: median {median(breaks, 0):.1f} ms, worst {max(b[0] for b in breaks):.1f} ms"
-          f" (goal < 100 ms); rows then {breaks[0][1]}")
+    during = [b for b in breaks if b[1] < len(transcript)]
+    print(f"  break typed 5 to 35 ms after Enter, to the end of the run: median {median(breaks, 0):.1f} ms,"
+          f" worst {max(b[0] for b in breaks):.1f} ms (goal < 100 ms); {len(during)} of {len(breaks)} during the table")
 
 
 if __name__ == "__main__":

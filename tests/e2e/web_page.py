@@ -281,27 +281,39 @@ class Page(unittest.TestCase):
         cases = [("12" + Keys.BACKSPACE + "3", "13"), ("45" + Keys.ESCAPE + "6", "6"),
                  ("78" + Keys.LEFT + "9", "79"), ("5" + Keys.UP + "1", "5 1")]
         self.open()
+        # The PC's cursor after the prompt, then after what is typed.
+        self.assertEqual(self.js("""const c = document.querySelector('#screen .cursor');
+            return [c.parentNode === document.querySelector('#screen .row'), c.style.left,
+                    getComputedStyle(c).animationName]"""), [True, "27ch", "cursor-blink"])
         for keys, entry in cases:
             with self.subTest(entry=entry):
                 self.screen().send_keys(keys)
                 WebDriverWait(self.driver, 30, 0.02).until(
                     lambda d: any(r.rstrip().endswith("(MHz)   " + entry) for r in self.rows()))
+                self.assertEqual(self.js("return document.querySelector('#screen .cursor').style.left"),
+                                 f"{27 + len(entry)}ch")
                 self.screen().send_keys(Keys.ESCAPE)
 
     def test_break_during_the_long_table(self):
-        for how in ("key", "button"):
+        for how in ("Pause", "Cancel", "button"):
             with self.subTest(how=how):
                 self.open()
-                # The table takes a fraction of a second: the break is given
-                # from inside the page as soon as 60 rows are there.
+                # The table takes a few milliseconds, often less than one of
+                # the program's time slices: on a processor slowed down 50
+                # times it takes many, and the break is given from inside the
+                # page as soon as the first slice's rows are there.
+                self.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 50})
+                self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setCPUThrottlingRate", {"rate": 1})
                 self.js("""const screen = document.getElementById('screen');
                     const how = arguments[0];
                     const watch = new MutationObserver(() => {
-                        if (screen.childElementCount <= 60) return;
+                        if (screen.childElementCount <= 25) return;
                         watch.disconnect();
-                        if (how === 'key') {
+                        window.stateDuringTable = screen.dataset.state;
+                        window.rowsAtBreak = screen.childElementCount;
+                        if (how !== 'button') {
                             document.dispatchEvent(new KeyboardEvent('keydown',
-                                {key: 'Pause', code: 'Pause', ctrlKey: true, bubbles: true, cancelable: true}));
+                                {key: how, code: 'Pause', ctrlKey: true, bubbles: true, cancelable: true}));
                         } else {
                             document.getElementById('break').click();
                         }
@@ -310,7 +322,8 @@ class Page(unittest.TestCase):
                 self.screen().send_keys("4692.16" + Keys.ENTER)
                 self.wait_state("ended")
                 rows = self.js("return document.getElementById('screen').childElementCount")
-                self.assertLess(rows, 1238, "the table ran to its end")
+                self.assertLess(rows, 1238, f"the table ran to its end ({how}, break at {self.js('return window.rowsAtBreak')})")
+                self.assertEqual(self.js("return window.stateDuringTable"), "running")
                 self.assertIn("ended", self.driver.find_element("id", "end-text").text)
                 self.assertNotIn("Error", "".join(self.rows()))
 

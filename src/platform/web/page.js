@@ -116,13 +116,35 @@ var xtaldivPage = (function () {
     return at;
   }
 
+  // Rows a scroll adds are put together outside the document and go in at
+  // the end of the batch, all at once.
+  let newRows = document.createDocumentFragment();
+  let followPending = false;
+
   function scrollGrid() {
     grid.shift();
     const row = newRow();
-    screen.appendChild(row);
+    newRows.appendChild(row);
     grid.push(row);
+  }
+
+  function addNewRows() {
+    if (newRows.childElementCount === 0) return;
+    screen.appendChild(newRows);
+    newRows = document.createDocumentFragment();
     let extra = screen.childElementCount - grid.length - scrollbackLimit;
     while (extra-- > 0) screen.firstElementChild.remove();
+  }
+
+  // The newest rows in sight, once a frame, when the page lays itself out
+  // anyway (setting it at every batch would lay the page out each time).
+  function followOutput() {
+    if (followPending) return;
+    followPending = true;
+    requestAnimationFrame(function () {
+      followPending = false;
+      screen.scrollTop = screen.scrollHeight;
+    });
   }
 
   function wake() {
@@ -238,7 +260,8 @@ var xtaldivPage = (function () {
           at += 3;
         }
       }
-      screen.scrollTop = screen.scrollHeight;
+      addNewRows();
+      followOutput();
     },
 
     sliceOver: function () { return performance.now() - sliceStart >= sliceMs; },

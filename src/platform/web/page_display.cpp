@@ -30,7 +30,7 @@ void PageDisplay::close(const ScreenView& screen) {
 void PageDisplay::show() { page::apply(screen_.drain()); }
 
 void PageDisplay::yield_when_due() {
-    if (!page::slice_over()) return;
+    if (screen_.gathered() < gathered_bound && !page::slice_over()) return;
     show();
     page::yield();
 }

@@ -14,6 +14,7 @@
 // Blanks (codes 32 and 0) show only their background, so they join the run
 // beside them where the background is the same.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     // The operations since the last drain: the rows changed since then and
     // the cursor last. Empty when nothing changed.
     std::u16string drain();
+    // The operations gathered so far, in 16-bit units (some 75 a table line).
+    std::size_t gathered() const { return ops_.size(); }
 
 private:
     void encode_row(int row);
