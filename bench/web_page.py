@@ -4,7 +4,8 @@ from Enter to the last row of the 1,236-line table (4692.16) against the same
 browser inserting that table's transcript as plain rows into a page (the
 floor of showing it at all); goal: at most twice the floor. Both end when the
 rows are laid out (a forced layout) and when the next frame has been drawn.
-Also the time from a break typed 5 to 35 ms after Enter (while the table is
+Also the script's time while the program waits for a key (goal: none), and
+the time from a break typed 5 to 35 ms after Enter (while the table is
 being made) to the end of the run (goal: under 100 ms).
 
 Usage: /usr/bin/python3 bench/web_page.py [--page build-web/xtaldiv.html]
@@ -16,6 +17,7 @@ import os
 import statistics
 import subprocess
 import tempfile
+import time
 from urllib.parse import quote
 
 from selenium import webdriver
@@ -83,6 +85,20 @@ document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true
 """
 
 
+def metrics(driver):
+    return {m["name"]: m["value"] for m in driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+
+
+def idle_work(driver):
+    """The page's script and task time (ms) over 2 s, after it settled."""
+    time.sleep(0.5)
+    driver.execute_cdp_cmd("Performance.enable", {})
+    before = metrics(driver)
+    time.sleep(2)
+    after = metrics(driver)
+    return {k: (after[k] - before[k]) * 1000 for k in ("ScriptDuration", "TaskDuration")}
+
+
 def type_frequency(driver):
     for c in FREQUENCY:
         driver.execute_script("document.dispatchEvent(new KeyboardEvent('keydown', {key: arguments[0]}))", c)
@@ -121,6 +137,13 @@ def main():
                     lambda d: d.execute_script("return document.getElementById('screen').dataset.state") == "waiting")
                 type_frequency(driver)
                 breaks.append(driver.execute_async_script(BREAK, 5 + 10 * (len(breaks) % 4)))
+            # Waiting for a key: the script's and the page's work over 2 s.
+            driver.get(url)
+            WebDriverWait(driver, 30, 0.01).until(
+                lambda d: d.execute_script("return document.getElementById('screen').dataset.state") == "waiting")
+            idle = idle_work(driver)
+            driver.get("about:blank")
+            blank = idle_work(driver)
         finally:
             driver.quit()
 
@@ -134,6 +157,8 @@ def main():
           f" {median(floor, 1):7.1f}")
     print(f"  ratio: laid out {median(page, 0) / median(floor, 0):.2f}x   to next frame"
           f" {median(page, 1) / median(floor, 1):.2f}x   (goal <= 2x)")
+    print(f"  waiting for a key, 2 s: script {idle['ScriptDuration']:.1f} ms, all the page's tasks"
+          f" {idle['TaskDuration']:.1f} ms (about:blank {blank['TaskDuration']:.1f} ms)")
     during = [b for b in breaks if b[1] < len(transcript)]
     print(f"  break typed 5 to 35 ms after Enter, to the end of the run: median {median(breaks, 0):.1f} ms,"
           f" worst {max(b[0] for b in breaks):.1f} ms (goal < 100 ms); {len(during)} of {len(breaks)} during the table")
