@@ -349,6 +349,7 @@ class Page(unittest.TestCase):
             self.assertEqual([r.rstrip() for r in self.rows() if r.strip()], ["Crystal frequency  (MHz)   0"])
             again()
             self.wait_state("waiting")
+            self.assertEqual(self.js("return document.activeElement.id"), "screen")
             self.assertEqual([r.rstrip() for r in self.rows() if r.strip()], ["Crystal frequency  (MHz)"])
 
     def test_keyboard_alone_and_text_as_text(self):

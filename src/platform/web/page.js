@@ -242,6 +242,7 @@ var xtaldivPage = (function () {
       breakButton.disabled = false;
       sliceStart = performance.now();
       setState('running');
+      screen.focus({preventScroll: true});  // also after Run again, whose button goes
     },
 
     apply: function (ops, count) {
