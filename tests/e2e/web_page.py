@@ -279,7 +279,8 @@ class Page(unittest.TestCase):
 
     def test_editing_keys(self):
         cases = [("12" + Keys.BACKSPACE + "3", "13"), ("45" + Keys.ESCAPE + "6", "6"),
-                 ("78" + Keys.LEFT + "9", "79"), ("5" + Keys.UP + "1", "5 1")]
+                 ("78" + Keys.LEFT + "9", "79"), ("5" + Keys.UP + "1", "5 1"),
+                 ("4" + Keys.CONTROL + "c" + Keys.NULL, "4\u2665")]  # Ctrl+C: code 3, shown as its glyph
         self.open()
         # The PC's cursor after the prompt, then after what is typed.
         self.assertEqual(self.js("""const c = document.querySelector('#screen .cursor');
