@@ -1,9 +1,9 @@
 // The console's grid shown in the web page: each present's changed rows go
 // to a PageScreen, whose operations the page applies when the program has
 // held the page for its time slice or gathered_bound of them are waiting
-// (it then yields, so a long table is
-// shown as it is made and the break key is seen), before each wait for a
-// key and at the end. 80 or 40 columns as the window allows, 25 rows.
+// (it then yields, so a long table is shown as it is made and the break key
+// is seen), before each wait for a key and at the end. 80 or 40 columns as
+// the window allows, 25 rows.
 #pragma once
 #include <atomic>
 #include <cstddef>
