@@ -26,11 +26,12 @@ void PageScreen::begin(int width, int height) {
 
 void PageScreen::take(const ScreenView& screen) {
     if (screen.cells_in_use) {
-        // No changes at all: every row counts as changed.
-        const int first = screen.changes.empty() ? 1 : std::max(screen.first_changed_row, 1);
-        const int last = screen.changes.empty() ? height_ : std::min(screen.last_changed_row, height_);
+        // No record of changes: every row counts as changed.
+        const ChangedRows* changes = screen.changes;
+        const int first = changes != nullptr ? std::max(changes->first(), 1) : 1;
+        const int last = changes != nullptr ? std::min(changes->last(), height_) : height_;
         for (int row = first; row <= last; ++row) {
-            if (!screen.changed(row).any()) continue;
+            if (changes != nullptr && !changes->columns(row).any()) continue;
             std::copy_n(&screen.at(1, row), width_, row_cells(row));
             changed_[static_cast<std::size_t>(row - 1)] = true;
         }

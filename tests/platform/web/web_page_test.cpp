@@ -122,35 +122,33 @@ std::vector<Operation> read_operations(const std::u16string& ops) {
     return out;
 }
 
-// An 80 x 25 grid of blanks in attribute 7, with per-row changes.
+// An 80 x 25 grid of blanks in attribute 7, with the rows changed.
 struct Grid {
     std::vector<Cell> cells = std::vector<Cell>(80 * 25, Cell{32, 7});
-    std::vector<ChangedColumns> changes = std::vector<ChangedColumns>(25);
-    int first = 1;
-    int last = 0;
+    ChangedRows changes = [] {
+        ChangedRows rows;
+        rows.reset(25);
+        return rows;
+    }();
 
     void put(int column, int row, const std::string& text, std::uint8_t attr) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             cells[static_cast<std::size_t>((row - 1) * 80 + column - 1) + i] =
                 Cell{static_cast<std::uint8_t>(text[i]), attr};
         }
-        changes[static_cast<std::size_t>(row - 1)] = {1, 80};
-        first = last == 0 ? row : std::min(first, row);
-        last = std::max(last, row);
+        changes.mark(row, {1, 80});
     }
     // The same cells with nothing changed.
     Grid unchanged() const {
         Grid copy = *this;
-        copy.changes.assign(25, {});
-        copy.last = 0;
+        copy.changes.clear();
         return copy;
     }
+    // A view of the grid; valid while the grid is.
     ScreenView view(int cursor_column = 1, int cursor_row = 1, bool visible = true) const {
         ScreenView v;
         v.cells = cells;
-        v.changes = changes;
-        v.first_changed_row = first;
-        v.last_changed_row = last;
+        v.changes = &changes;
         v.cursor_column = cursor_column;
         v.cursor_row = cursor_row;
         v.cursor_visible = visible;
@@ -195,8 +193,7 @@ TEST(PageScreen, RowsAreRunsOfOneLookWithBlanksJoiningTheirNeighbours) {
             grid.put(column, 2, text, attr);
             column += static_cast<int>(text.size());
         }
-        grid.changes[1] = {1, 80};
-        grid.first = grid.last = 2;
+        grid.changes.mark(2, {1, 80});
         PageScreen screen;
         screen.begin(80, 25);
         screen.take(grid.view());
@@ -221,7 +218,8 @@ TEST_F(PageScreenRun, OnlyChangedRowsAndTheCursorAreSentOnce) {
     EXPECT_EQ(read_operations(screen.drain()), (std::vector{row_op(3, {{7, u"10"}}), cursor_op(3, 3, true)}));
     EXPECT_TRUE(screen.drain().empty());  // nothing new
 
-    screen.take(grid.unchanged().view(3, 3, false));
+    const Grid unchanged = grid.unchanged();
+    screen.take(unchanged.view(3, 3, false));
     EXPECT_EQ(read_operations(screen.drain()), (std::vector{cursor_op(3, 3, false)}));
     // Before the first clear the cells mean nothing.
     ScreenView unused = grid.view(1, 1, false);
@@ -235,7 +233,8 @@ TEST_F(PageScreenRun, AScrollSendsTheRowsBeforeItThenTheNewRowWhereItShows) {
     screen.take(grid.view(1, 25, true));
     screen.scroll(Cell{32, 7});
     grid.put(1, 24, "last", 7);  // the console's grid after the scroll
-    screen.take(grid.unchanged().view(1, 25, true));
+    const Grid unchanged = grid.unchanged();
+    screen.take(unchanged.view(1, 25, true));
     screen.scroll(Cell{32, 0x17});  // a new row on blue
     EXPECT_EQ(read_operations(screen.drain()),
               (std::vector{row_op(25, {{7, u"last"}}), scroll_op(), scroll_op(),
