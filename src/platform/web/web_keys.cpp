@@ -58,7 +58,8 @@ std::optional<KeyCode> web_key_code(std::string_view name, WebModifiers m) {
                                                    : pc_keys::letter_key(static_cast<std::uint8_t>(named.final_byte));
         return pc_keys::with_modifier(variants, 1 + (m.shift ? 1 : 0) + (m.alt ? 2 : 0) + (m.ctrl ? 4 : 0));
     }
-    if (name == "Enter") return m.ctrl ? pc_keys::plain_key('\n') : keys::enter;
+    // Ctrl+Enter is the PC's own key (a terminal's LF, its byte, is Enter).
+    if (name == "Enter") return m.ctrl ? pc_keys::key(0x1C, '\n') : keys::enter;
     if (name == "Backspace") return keys::backspace;
     if (name == "Escape") return keys::escape;
     if (name == "Tab") return m.shift ? pc_keys::shift_tab : pc_keys::plain_key('\t');

@@ -1,7 +1,7 @@
 // A browser's keydown as a PC key code (character code in the low byte, PC
 // scan code in the high byte), as the terminal keyboard gives it, from the
 // same key tables:
-//   Enter 0x1C0D, Backspace 0x0E08, Esc 0x011B, Tab 0x0F09
+//   Enter 0x1C0D (Ctrl+Enter 0x1C0A), Backspace 0x0E08, Esc 0x011B, Tab 0x0F09
 //   a printable character -> its CP437 code (0 when CP437 has none), with the
 //     scan code of its key on a US layout where it is ASCII
 //   Ctrl+letter and Ctrl+[ \ ] ^ _ @ -> the control character (Ctrl+C 0x2E03)
