@@ -18,12 +18,12 @@
 #include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
 #include "platform/posix/signals.h"
-#include "platform/posix/terminal_capabilities.h"
-#include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/stream_keyboard.h"
 #include "platform/teletype_display.h"
+#include "platform/terminal_capabilities.h"
+#include "platform/terminal_display.h"
 #include "platform/transcript_display.h"
 
 extern char** environ;

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/posix/terminal_capabilities.h"
-#include "platform/posix/terminal_display.h"
+#include "platform/terminal_capabilities.h"
+#include "platform/terminal_display.h"
 
 int main(int argc, char** argv) {
     using namespace xtaldiv;

@@ -1,4 +1,4 @@
-#include "platform/posix/colour_mode.h"
+#include "platform/colour_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 
 #include "console/console.h"
 #include "platform/posix/signals.h"
-#include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/pty_fixture.h"
 #include "platform/scripted_keyboard.h"
+#include "platform/terminal_display.h"
 #include "platform/terminal_model.h"
 
 namespace xtaldiv {

@@ -1,4 +1,4 @@
-#include "platform/posix/sgr_colour.h"
+#include "platform/sgr_colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/sgr_encoder.h"
+#include "platform/sgr_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_capabilities.h"
+#include "platform/terminal_capabilities.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "platform/cp437.h"
 #include "platform/display_sinks.h"
 #include "platform/posix/job_control.h"
-#include "platform/posix/terminal_display.h"
 #include "platform/scripted_keyboard.h"
+#include "platform/terminal_display.h"
 #include "platform/terminal_model.h"
 
 namespace xtaldiv {

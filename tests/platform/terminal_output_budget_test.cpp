@@ -10,7 +10,7 @@
 
 #include "frame/program.h"
 #include "platform/display_sinks.h"
-#include "platform/posix/terminal_display.h"
+#include "platform/terminal_display.h"
 #include "platform/terminal_model.h"
 #include "platform/transcript_display.h"
 

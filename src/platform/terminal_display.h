@@ -22,9 +22,9 @@
 #include "platform/fd_writer.h"
 #include "platform/output_buffer.h"
 #include "platform/posix/job_control.h"
-#include "platform/posix/sgr_encoder.h"
-#include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/sgr_encoder.h"
+#include "platform/terminal_capabilities.h"
 
 namespace xtaldiv {
 

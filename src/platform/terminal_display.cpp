@@ -36,7 +36,7 @@
 // on. Elsewhere autowrap is off from the first present until close. When the
 // terminal is shorter than the grid a scroll is a line feed on its bottom
 // row; when it is taller the changed rows are drawn again instead.
-#include "platform/posix/terminal_display.h"
+#include "platform/terminal_display.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

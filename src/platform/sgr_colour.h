@@ -5,8 +5,8 @@
 //   indexed256  38;5;N / 48;5;N, N the nearest colour of 16-255
 //   true_colour 38;2;R;G;B / 48;2;R;G;B, the PC's own RGB value
 #pragma once
+#include "platform/colour_mode.h"
 #include "platform/output_buffer.h"
-#include "platform/posix/colour_mode.h"
 
 namespace xtaldiv {
 

@@ -11,8 +11,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include "platform/colour_mode.h"
 #include "platform/output_buffer.h"
-#include "platform/posix/colour_mode.h"
 
 namespace xtaldiv {
 

@@ -1,8 +1,8 @@
-#include "platform/posix/sgr_encoder.h"
+#include "platform/sgr_encoder.h"
 
 #include <cstddef>
 
-#include "platform/posix/sgr_colour.h"
+#include "platform/sgr_colour.h"
 
 namespace xtaldiv {
 
