@@ -20,9 +20,9 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/posix/terminfo.h"
 #include "platform/stream_keyboard.h"
 #include "platform/teletype_display.h"
-#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/transcript_display.h"
 

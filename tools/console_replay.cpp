@@ -18,7 +18,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/terminal_capabilities.h"
+#include "platform/posix/terminfo.h"
 #include "platform/terminal_display.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
-// What the system's terminal database (terminfo, through libtinfo) says
-// about the terminal named by TERM, read once at start. A TERM without an
-// entry (or no database at all) gives the defaults: no capability assumed.
+// What the terminal display may rely on about the terminal, decided once at
+// start: on POSIX from the terminal database (posix/terminfo.h), on Windows
+// from what the console's virtual-terminal output has. The defaults assume
+// no capability.
 #pragma once
 
 namespace xtaldiv {
@@ -19,11 +20,5 @@ struct TerminalCapabilities {
     // cancels it.
     bool deferred_wrap = false;
 };
-
-// The capabilities of terminal type `term` (nullptr or empty: none known).
-// `fd` is the terminal's descriptor, or -1. The entry is read in a child
-// process; one that ends without an answer (libtinfo ends the process when
-// memory runs out) throws std::bad_alloc.
-TerminalCapabilities read_terminal_capabilities(const char* term, int fd = -1);
 
 }  // namespace xtaldiv

@@ -38,9 +38,6 @@
 // row; when it is taller the changed rows are drawn again instead.
 #include "platform/terminal_display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -64,12 +61,6 @@ void append_csi(OutputBuffer& out) {
 }
 
 }  // namespace
-
-std::optional<TerminalSize> query_terminal_size(int fd) {
-    winsize ws{};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
-    return TerminalSize{ws.ws_col, ws.ws_row};
-}
 
 namespace {
 
@@ -510,7 +501,7 @@ void TerminalDisplay::close(const ScreenView& screen) {
         // No memory to draw with: the terminal is put back all the same.
         buffer_.clear();
         if (started_) {
-            out_.write(TerminalSession::screen_exit);
+            out_.write(ScreenModes::screen_exit);
             out_.write("\r\n");
         }
         session_->given_back();

@@ -9,8 +9,9 @@
 // later: only the cells inside both are drawn. As the session's screen,
 // suspend() leaves the terminal as close() does but without the line end;
 // resume() and resized() take the terminal's size again and repaint the
-// whole grid and the cursor. The screen's modes and the keyboard's are
-// entered and left by the TerminalSession.
+// whole grid and the cursor. The screen's modes are entered and left
+// through the system's session (terminal_host.h: POSIX's TerminalSession,
+// which also holds the keyboard's; the Windows console's ConsoleTerminal).
 #pragma once
 #include <atomic>
 #include <cstring>
@@ -21,10 +22,9 @@
 #include "platform/display.h"
 #include "platform/fd_writer.h"
 #include "platform/output_buffer.h"
-#include "platform/posix/job_control.h"
-#include "platform/posix/terminal_session.h"
 #include "platform/sgr_encoder.h"
 #include "platform/terminal_capabilities.h"
+#include "platform/terminal_host.h"
 
 namespace xtaldiv {
 
@@ -34,8 +34,9 @@ struct TerminalSize {
     int rows = 0;
 };
 
-// The size the terminal on `fd` reports (TIOCGWINSZ); none when it reports
-// none or a zero size.
+// The size the terminal on `fd` reports (POSIX: TIOCGWINSZ; Windows: the
+// console's window); none when it reports none or a zero size. Made per
+// system.
 std::optional<TerminalSize> query_terminal_size(int fd);
 
 // The size that the COLUMNS and LINES variables give (each a decimal number
@@ -82,8 +83,8 @@ public:
     void set_size(TerminalSize size);
 
     // The session whose screen modes this display enters and leaves (by
-    // default one of its own, with no keyboard).
-    void set_session(TerminalSession& session) { session_ = &session; }
+    // default the bytes alone).
+    void set_session(ScreenModes& session) { session_ = &session; }
     // Once `flag` is set, output that cannot be written at once is dropped
     // (FdWriter::never_block_after).
     void never_block_after(const std::atomic<bool>& flag) { out_.never_block_after(flag); }
@@ -156,8 +157,8 @@ private:
     SgrEncoder sgr_;
     std::uint8_t background_mask_;  // the attribute bits of a background shown
     TerminalCapabilities capabilities_;
-    TerminalSession own_session_;
-    TerminalSession* session_ = &own_session_;
+    ScreenModes own_session_;
+    ScreenModes* session_ = &own_session_;
     bool closed_ = false;
     bool presented_ = false;
     // The last screen presented (a view of the console's grid), for

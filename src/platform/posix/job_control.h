@@ -16,20 +16,9 @@
 
 #include "platform/keyboard.h"
 #include "platform/posix/signals.h"
+#include "platform/terminal_host.h"
 
 namespace xtaldiv {
-
-// A part of the program that holds the terminal in a state of its own.
-class TerminalClient {
-public:
-    virtual ~TerminalClient() = default;
-    // Before the process stops: leave the terminal as it was found.
-    virtual void suspend() = 0;
-    // After the process has been continued: take the terminal over again.
-    virtual void resume() = 0;
-    // The terminal's size has changed.
-    virtual void resized() {}
-};
 
 // Stops the process with the default action of SIGTSTP, after
 // `give_back` has left the terminal as it was found; returns once it is

@@ -21,22 +21,15 @@
 #pragma once
 #include <termios.h>
 
-#include <string_view>
-
 #include "platform/output_buffer.h"
 #include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
+#include "platform/terminal_host.h"
 
 namespace xtaldiv {
 
-class TerminalSession final : public TerminalClient {
+class TerminalSession final : public TerminalClient, public ScreenModes {
 public:
-    // Autowrap off; not needed where the terminal defers a wrap (see
-    // TerminalCapabilities::deferred_wrap) and the display never writes a
-    // glyph after one in the last column without a cursor motion between.
-    static constexpr std::string_view screen_entry = "\x1b[?7l";
-    static constexpr std::string_view screen_exit = "\x1b[0m\x1b[?25h\x1b[?7h";
-
     // `keyboard_fd` is the terminal keys come from, -1 for none (keys from
     // a pipe); `output_fd`, used when there is none, the terminal drawn on,
     // -1 for none. Entering the modes can fail (fd not a terminal); keys are
@@ -58,11 +51,10 @@ public:
     // Appends the bytes that enter the screen's modes to `out` (none with
     // `wrap_deferred`); a fatal signal from now on writes the bytes that
     // leave them, to `fd`.
-    void enter_screen(int fd, OutputBuffer& out, bool wrap_deferred = false);
-    // Appends the bytes that leave them; once those are written, the screen
-    // is as it was found (given_back()).
-    void leave_screen(OutputBuffer& out) const { out += screen_exit; }
-    void given_back();
+    void enter_screen(int fd, OutputBuffer& out, bool wrap_deferred = false) override;
+    // leave_screen appends the bytes that leave them; once those are
+    // written, the screen is as it was found (given_back()).
+    void given_back() override;
 
     void suspend() override;
     void resume() override;

@@ -1,4 +1,4 @@
-#include "platform/terminal_capabilities.h"
+#include "platform/posix/terminfo.h"
 
 #include <curses.h>
 #include <fcntl.h>
