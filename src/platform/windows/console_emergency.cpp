@@ -14,6 +14,11 @@ struct Prepared {
     std::atomic<bool> input_kept{false};
     HANDLE input = nullptr;
     DWORD input_mode = 0;
+    std::atomic<bool> output_kept{false};
+    HANDLE vt_output = nullptr;
+    DWORD output_mode = 0;
+    UINT code_page = 0;
+    bool sequences = false;
     std::atomic<bool> cursor_kept{false};
     HANDLE output = nullptr;
     CONSOLE_CURSOR_INFO cursor{};
@@ -27,6 +32,15 @@ Prepared prepared;
 void restore() {
     // Only the first fault restores; one coming on top just goes on.
     if (prepared.restoring.exchange(true)) return;
+    if (prepared.output_kept.load()) {
+        // The screen's modes left and a fresh line, as the display's close
+        // would (the cursor's cell cannot be worked out here).
+        static constexpr char reset[] = "\x1b[0m\x1b[?25h\x1b[?7h\r\n";
+        DWORD written = 0;
+        if (prepared.sequences) WriteFile(prepared.vt_output, reset, sizeof reset - 1, &written, nullptr);
+        SetConsoleMode(prepared.vt_output, prepared.output_mode);
+        SetConsoleOutputCP(prepared.code_page);
+    }
     if (prepared.cursor_kept.load()) {
         SetConsoleCursorInfo(prepared.output, &prepared.cursor);
         SetConsoleTextAttribute(prepared.output, prepared.attributes);
@@ -55,6 +69,7 @@ ConsoleEmergency::~ConsoleEmergency() {
     SetUnhandledExceptionFilter(previous_filter_);
     std::signal(SIGABRT, previous_abort_ == SIG_ERR ? SIG_DFL : previous_abort_);
     forget_input_mode();
+    forget_output();
     forget_cursor();
 }
 
@@ -66,6 +81,17 @@ void ConsoleEmergency::keep_input_mode(HANDLE input, DWORD mode) noexcept {
 }
 
 void ConsoleEmergency::forget_input_mode() noexcept { prepared.input_kept.store(false); }
+
+void ConsoleEmergency::keep_output(HANDLE output, DWORD mode, UINT code_page, bool sequences) noexcept {
+    prepared.output_kept.store(false);
+    prepared.vt_output = output;
+    prepared.output_mode = mode;
+    prepared.code_page = code_page;
+    prepared.sequences = sequences;
+    prepared.output_kept.store(true);
+}
+
+void ConsoleEmergency::forget_output() noexcept { prepared.output_kept.store(false); }
 
 void ConsoleEmergency::keep_cursor(HANDLE output, const CONSOLE_CURSOR_INFO& cursor, WORD attributes) noexcept {
     prepared.cursor_kept.store(false);
