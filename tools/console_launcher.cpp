@@ -2,8 +2,8 @@
 // once a trigger file exists (a terminal emulator in front of the console
 // has no key for it), or a fault when the file says "fault", and afterwards
 // writes to a report file whether the console is as it was before the
-// program: input and output modes, cursor shape and visibility, text
-// colours. The fault is a thread of the program started at an address
+// program: input and output modes, output code page, cursor shape and
+// visibility, text colours. The fault is a thread of the program started at an address
 // where nothing can run: an access violation that nothing handles. The break goes by
 // GenerateConsoleCtrlEvent; where the console cannot send CTRL_BREAK_EVENT
 // (wine's), it is delivered as the system delivers it: a thread of the
@@ -31,6 +31,7 @@ std::wstring widen(const char* text) {
 struct ConsoleState {
     DWORD input_mode = 0;
     DWORD output_mode = 0;
+    UINT output_code_page = 0;
     CONSOLE_CURSOR_INFO cursor{};
     WORD attributes = 0;
 };
@@ -40,6 +41,7 @@ ConsoleState console_state() {
     GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &s.input_mode);
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     GetConsoleMode(out, &s.output_mode);
+    s.output_code_page = GetConsoleOutputCP();
     GetConsoleCursorInfo(out, &s.cursor);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(out, &info);
@@ -57,6 +59,7 @@ std::string differences(const ConsoleState& a, const ConsoleState& b) {
     };
     compare("input mode", a.input_mode, b.input_mode);
     compare("output mode", a.output_mode, b.output_mode);
+    compare("output code page", a.output_code_page, b.output_code_page);
     compare("cursor size", a.cursor.dwSize, b.cursor.dwSize);
     compare("cursor visible", a.cursor.bVisible, b.cursor.bVisible);
     compare("attributes", a.attributes, b.attributes);

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import parse_args, run_suite  # noqa: E402
 
 BIN = None
+DATA = None
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
@@ -77,7 +78,15 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(written, b"", "the program wrote to the terminal")
 
 
+class UsageTextTest(unittest.TestCase):
+    def test_help_is_the_posix_text(self):
+        run = subprocess.run([BIN, "--help"], capture_output=True, timeout=10)
+        with open(os.path.join(DATA, "usage", "posix.txt"), "rb") as f:
+            self.assertEqual(run.stdout, f.read())
+
+
 if __name__ == "__main__":
     opts, rest = parse_args()
     BIN = opts.bin
+    DATA = opts.data
     sys.exit(run_suite("command line", rest))

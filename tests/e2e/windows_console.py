@@ -2,8 +2,13 @@
 """The Windows build on wine's console, in a real terminal emulator (tmux):
 the 10 MHz worked example cell for cell with its colours, the line editor's
 Esc, Backspace and Left, Ctrl+C taken as a character, Ctrl+Break ending the
-program, and after every run exit code 0 (a fault: not 0) with the terminal's
-modes and the console's modes, cursor and colours as they were.
+program, the 1,236-line table with every row in tmux's scrollback, and after
+every run exit code 0 (a fault: not 0) with the terminal's modes and the
+console's modes, code page, cursor and colours as they were. Every case runs
+on the display the console gets and again with the cell display forced
+(XTALDIV_CONSOLE_CELLS); wine's console takes virtual-terminal output but
+shows the sequences' bytes as text, so it gets the cell display either way.
+--help through pipes is the Windows text.
 
 Every run goes through the launcher tool (XTALDIV_CONSOLE_LAUNCHER): it
 sends the console Ctrl+Break or the program a fault when asked (a terminal
@@ -57,6 +62,8 @@ def terminal_modes_restored(run):
 
 
 class ConsoleTest(unittest.TestCase):
+    FORCED = {}  # the program's environment beyond wine's
+
     def start(self):
         files = tempfile.mkdtemp(prefix="xtaldiv-wine-")
         self.addCleanup(shutil.rmtree, files, True)
@@ -65,8 +72,8 @@ class ConsoleTest(unittest.TestCase):
         emulator = shlex.split(ARGS.emulator)
         args = emulator[1:] + [os.environ["XTALDIV_CONSOLE_LAUNCHER"], windows_path(self.report),
                                windows_path(self.trigger), windows_path(ARGS.bin)]
-        run = TmuxRun(emulator[0], 80, 25, env={k: os.environ[k] for k in WINE_ENV if k in os.environ},
-                      args=" ".join(shlex.quote(a) for a in args))
+        env = dict({k: os.environ[k] for k in WINE_ENV if k in os.environ}, **self.FORCED)
+        run = TmuxRun(emulator[0], 80, 25, env=env, args=" ".join(shlex.quote(a) for a in args))
         self.addCleanup(run.close)
         self.assertTrue(run.wait_text("(MHz)", timeout=30), "no prompt")
         return run
@@ -135,6 +142,19 @@ class ConsoleTest(unittest.TestCase):
         self.finish(run)
         self.assertNotIn("Error", run.text())
 
+    def test_largest_table_every_row_in_the_scrollback(self):
+        run = self.start()
+        run.send_text("4692.16\r")
+        self.assertTrue(run.wait_for(lambda: run.text(history=True).count("(MHz)") == 2, 60), "no second prompt")
+        want = [line for line in transcript(b"4692.16\n") if line]
+        self.assertEqual(len(want), 1237, "prompt with the first line, 1,235 more lines, the next prompt")
+        shown = [line.rstrip() for line in run.text(history=True).split("\n") if line.strip()]
+        self.assertEqual(shown[-len(want):], want)
+        history = int(run.tmux("display-message", "-t", "t", "-p", "#{history_size}"))
+        self.assertGreaterEqual(history, 1237 + 1 - 25, "rows that scrolled off are in the scrollback")
+        run.send_text("0\r")
+        self.finish(run)
+
     def test_fault_restores_the_console(self):
         # An access violation nothing handles ends the program; the console
         # is put back first.
@@ -144,6 +164,19 @@ class ConsoleTest(unittest.TestCase):
         with open(self.trigger, "w") as f:
             f.write("fault")
         self.finish(run, ended_by_fault=True)
+
+
+class CellConsoleTest(ConsoleTest):
+    """The same cases on the cell display, forced."""
+    FORCED = {"XTALDIV_CONSOLE_CELLS": "1"}
+
+
+class HelpTest(unittest.TestCase):
+    def test_help_is_the_windows_text(self):
+        run = subprocess.run(shlex.split(ARGS.emulator) + [ARGS.bin, "--help"], capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0)
+        with open(os.path.join(ARGS.data, "usage", "windows.txt"), "rb") as f:
+            self.assertEqual(run.stdout, f.read())
 
 
 def main():

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace xtaldiv {
@@ -80,14 +84,36 @@ TEST(CommandLine, Answers) {
     }
 }
 
+// The usage of the system the program is built for: its break key, the
+// variables it reads, the manual page only where there is one.
+#if defined(_WIN32)
+constexpr const char* usage_file = "usage/windows.txt";
+constexpr std::array<const char*, 3> usage_names = {"Ctrl+Break", "WT_SESSION", "XTALDIV_CONSOLE_CELLS"};
+constexpr std::array<const char*, 4> usage_not_named = {"Ctrl+\\", "SIGINT", "COLUMNS", "man xtaldiv"};
+#else
+constexpr const char* usage_file = "usage/posix.txt";
+constexpr std::array<const char*, 3> usage_names = {"Ctrl+\\", "SIGINT", "COLUMNS"};
+constexpr std::array<const char*, 4> usage_not_named = {"Ctrl+Break", "WT_SESSION", "XTALDIV_CONSOLE_CELLS", "Windows"};
+#endif
+
 TEST(CommandLine, UsageNamesTheKeysOptionsAndExitCodes) {
     const std::string help = usage_text();
-    for (const char* word :
-         {"Usage: xtaldiv", "--version", "Backspace", "Esc", "Enter", "Ctrl+\\", "standard input", "87 ", "CGASNOWCHK",
-          "HERC", "VGA", "101KEY", "NO_COLOR", "XTALDIV_COLORS", "COLUMNS", "LINES", "Exit status"}) {
+    for (const char* word : {"Usage: xtaldiv", "--version", "Backspace", "Esc", "Enter", "standard input", "87 ",
+                             "CGASNOWCHK", "HERC", "VGA", "101KEY", "NO_COLOR", "XTALDIV_COLORS", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+    for (const char* word : usage_names) EXPECT_NE(help.find(word), std::string::npos) << word;
+    for (const char* word : usage_not_named) EXPECT_EQ(help.find(word), std::string::npos) << word;
     for (const char c : help) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";
+}
+
+TEST(CommandLine, UsageIsThisSystemsText) {
+    const char* data = std::getenv("XTALDIV_TESTDATA");
+    if (data == nullptr) GTEST_SKIP() << "XTALDIV_TESTDATA not set";
+    std::ifstream file(std::string(data) + "/" + usage_file, std::ios::binary);
+    ASSERT_TRUE(file) << usage_file;
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(usage_text(), expected);
 }
 
 }  // namespace
