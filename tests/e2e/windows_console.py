@@ -29,6 +29,8 @@ from tmux_harness import TmuxRun, decode_colours  # noqa: E402
 ARGS = None
 PROMPT = "Crystal frequency  (MHz)   "
 WINE_ENV = ("WINEPREFIX", "WINEDEBUG")
+# How long a screen is waited for: wine on a loaded machine can take seconds.
+WAIT = 30
 
 
 def windows_path(path):
@@ -46,6 +48,12 @@ def colours(cell):
     return (7 if cell.fg is None else cell.fg, 0 if cell.bg is None else cell.bg)
 
 
+def pane_modes(run):
+    tty = run.tmux("display-message", "-t", "t", "-p", "#{pane_tty}").strip()
+    with open(tty) as t:
+        return subprocess.run(["stty", "-a"], stdin=t, capture_output=True, text=True).stdout.split()
+
+
 def terminal_modes_restored(run):
     """The pane's terminal modes are as before the program. Wine's console
     host puts them back as it ends, which can be just after the launcher has
@@ -58,7 +66,7 @@ def terminal_modes_restored(run):
         with open(tty) as t:
             return subprocess.run(["stty", "-g"], stdin=t, capture_output=True, text=True).stdout
 
-    return run.wait_for(lambda: now() == before, 5)
+    return run.wait_for(lambda: now() == before, WAIT)
 
 
 class ConsoleTest(unittest.TestCase):
@@ -75,11 +83,15 @@ class ConsoleTest(unittest.TestCase):
         env = dict({k: os.environ[k] for k in WINE_ENV if k in os.environ}, **self.FORCED)
         run = TmuxRun(emulator[0], 80, 25, env=env, args=" ".join(shlex.quote(a) for a in args))
         self.addCleanup(run.close)
-        self.assertTrue(run.wait_text("(MHz)", timeout=30), "no prompt")
+        self.assertTrue(run.wait_text("(MHz)", WAIT), "no prompt")
+        # Wine's console can show the first prompt a moment before it takes
+        # the terminal's echo off: keys typed then would be echoed by the
+        # terminal too, where the console does not know it.
+        self.assertTrue(run.wait_for(lambda: "-echo" in pane_modes(run), WAIT), "terminal still echoes")
         return run
 
     def finish(self, run, ended_by_fault=False):
-        self.assertTrue(run.ended(timeout=30), "program did not end")
+        self.assertTrue(run.ended(timeout=WAIT), "program did not end")
         if ended_by_fault:
             self.assertNotEqual(run.exit_code(), 0)
         else:
@@ -92,7 +104,7 @@ class ConsoleTest(unittest.TestCase):
     def test_worked_example_10_cell_for_cell(self):
         run = self.start()
         run.send_text("10\r")
-        self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2), "no second prompt")
+        self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 2, WAIT), "no second prompt")
         want = transcript(b"10\n")[:8]
         # Wine's console writes the console's 16 colours as SGR colours.
         screen = decode_colours(run.screen(), "16")
@@ -119,10 +131,10 @@ class ConsoleTest(unittest.TestCase):
         for keys, shown in ((b"19", "19"), (b"\x7f", "1"), (b"5", "15"), (b"\x1b[D", "1"), (b"7", "17"),
                             (b"\x1b", "")):
             run.send_hex(keys)
-            self.assertTrue(run.wait_for(lambda: entry() == (PROMPT + shown).rstrip()),
+            self.assertTrue(run.wait_for(lambda: entry() == (PROMPT + shown).rstrip(), WAIT),
                             f"after {keys!r}: {entry()!r}")
         run.send_text("10\r")
-        self.assertTrue(run.wait_text("75.75758"), "no table after editing")
+        self.assertTrue(run.wait_text("75.75758", WAIT), "no table after editing")
         self.assertEqual(run.text().split("\n")[0].rstrip(), transcript(b"10\n")[0])
         run.send_text("0\r")
         self.finish(run)
@@ -130,14 +142,14 @@ class ConsoleTest(unittest.TestCase):
     def test_ctrl_c_is_a_character(self):
         run = self.start()
         run.send_hex(b"\x03")
-        self.assertTrue(run.wait_text(PROMPT + "\u2665"), "Ctrl+C not shown as code 3")
+        self.assertTrue(run.wait_text(PROMPT + "\u2665", WAIT), "Ctrl+C not shown as code 3")
         run.send_text("\r")  # no number: the program ends
         self.finish(run)
 
     def test_break_ends_the_program(self):
         run = self.start()
         run.send_text("12")
-        self.assertTrue(run.wait_text(PROMPT + "12"))
+        self.assertTrue(run.wait_text(PROMPT + "12", WAIT))
         open(self.trigger, "w").close()
         self.finish(run)
         self.assertNotIn("Error", run.text())
@@ -160,7 +172,7 @@ class ConsoleTest(unittest.TestCase):
         # is put back first.
         run = self.start()
         run.send_text("12")
-        self.assertTrue(run.wait_text(PROMPT + "12"))
+        self.assertTrue(run.wait_text(PROMPT + "12", WAIT))
         with open(self.trigger, "w") as f:
             f.write("fault")
         self.finish(run, ended_by_fault=True)
