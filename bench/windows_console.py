@@ -9,8 +9,8 @@ For the 4692.16 table (1,236 lines), typed at the prompt, each build gets
          (the table, the blank line and the next prompt drawn)
   bytes  what the pane's program sent to tmux meanwhile (the Linux build's
          own output; for the Windows build, what wine's console writes)
-and every run must end with the whole table in tmux's scrollback and on the
-screen. The builds take turns, so both see the same load; the figures are
+and how many of the table's lines tmux's scrollback and screen hold after
+it (the lowest of the runs; all of them are needed). The builds take turns, so both see the same load; the figures are
 medians. Goals: Windows / Linux at most 10x in time and 1.5x in bytes.
 The wine prefix is WINEPREFIX, else build-windows/wineprefix beside the exe.
 """
@@ -88,7 +88,7 @@ def one_run(tmux, command, stamper):
     time.sleep(0.3)
     sent = time.time()
     tmux("send-keys", "-t", target, "Enter")
-    if not wait_for(lambda: text().count("(MHz)") == 2, 120):
+    if not wait_for(lambda: text().rstrip().endswith("\nCrystal frequency  (MHz)"), 120):
         raise RuntimeError("no second prompt")
 
     def chunks():
@@ -99,10 +99,8 @@ def one_run(tmux, command, stamper):
     wait_for(lambda: chunks() and time.time() - chunks()[-1][0] > QUIET, 60)
     got = chunks()
     lines = sum(1 for line in text().split("\n") if "kHz" in line)
-    if lines != TABLE_LINES:
-        raise RuntimeError(f"{lines} table lines in the scrollback and on the screen, not {TABLE_LINES}")
     tmux("send-keys", "-t", target, "0", "Enter")
-    return got[-1][0] - sent, sum(n for _, n in got)
+    return got[-1][0] - sent, sum(n for _, n in got), lines
 
 
 def main():
@@ -134,15 +132,18 @@ def main():
                 figures[name].append(one_run(tmux, command, stamper))
     finally:
         tmux.kill()
-    median = {name: (statistics.median(t for t, _ in runs), statistics.median(b for _, b in runs))
+    median = {name: (statistics.median(t for t, _, _ in runs), statistics.median(b for _, b, _ in runs))
               for name, runs in figures.items()}
+    whole = True
     for name, (seconds, size) in median.items():
-        print(f"{name:8} {seconds * 1000:9.1f} ms {size:9d} bytes   (runs: "
-              + ", ".join(f"{t * 1000:.1f} ms {b} B" for t, b in figures[name]) + ")")
+        kept = min(lines for _, _, lines in figures[name])
+        whole = whole and kept == TABLE_LINES
+        print(f"{name:8} {seconds * 1000:9.1f} ms {size:9d} bytes {kept:5d} of {TABLE_LINES} lines kept   (runs: "
+              + ", ".join(f"{t * 1000:.1f} ms {b} B" for t, b, _ in figures[name]) + ")")
     time_ratio = median["windows"][0] / median["linux"][0]
     bytes_ratio = median["windows"][1] / median["linux"][1]
     print(f"windows / linux: {time_ratio:.2f}x time (goal <= 10x), {bytes_ratio:.2f}x bytes (goal <= 1.5x)")
-    return 0 if time_ratio <= 10 and bytes_ratio <= 1.5 else 1
+    return 0 if time_ratio <= 10 and bytes_ratio <= 1.5 and whole else 1
 
 
 if __name__ == "__main__":
