@@ -4,15 +4,43 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace xtaldiv {
 namespace {
 
-// The --help text, word for word.
+// The --help text of the system the program is built for, word for word.
+#if defined(_WIN32)
+const char* const documented_usage =
+    "Usage: xtaldiv [--help | --version]\n"
+    "\n"
+    "Asks for the frequency of a crystal oscillator in MHz and lists every\n"
+    "integer divisor N for which the frequency divided by N and by 2 lies in\n"
+    "the band 69 to 79 kHz (71.6 to 74.4 kHz shown bright). A frequency below\n"
+    "0.01, an empty line or text without a number ends the program.\n"
+    "\n"
+    "Keys: Backspace or Left arrow erases the last character, Esc the whole\n"
+    "entry, Enter ends the line; Ctrl+Break, or closing the window, ends the\n"
+    "program at once. Ctrl+C is an ordinary character.\n"
+    "\n"
+    "Pipes: when standard input is not a terminal every byte is a key (LF, CR\n"
+    "and CR LF are Enter) and the end of input ends the program; when standard\n"
+    "output is not a terminal the screen is written as lines of text.\n"
+    "\n"
+    "Options, environment variables NAME=value (T or Y yes, F or N no):\n"
+    "  87          N: all arithmetic in software (the results are the same)\n"
+    "  CGASNOWCHK  recorded; changes nothing on a terminal\n"
+    "  HERC        recorded; changes nothing on a terminal\n"
+    "  VGA         recorded; changes nothing on a terminal\n"
+    "  101KEY      recorded; changes nothing on a terminal\n"
+    "On a console that takes escape sequences NO_COLOR turns colours off and\n"
+    "XTALDIV_COLORS=16, 256 or truecolor sends them that way (else Windows\n"
+    "Terminal, WT_SESSION, decides); XTALDIV_CONSOLE_CELLS, set and not empty,\n"
+    "draws with the console's cells instead.\n"
+    "\n"
+    "Exit status: 0 on every way of ending, 2 for a usage error, 70 for an\n"
+    "internal failure, 74 when the output cannot be written.\n";
+#else
 const char* const documented_usage =
     "Usage: xtaldiv [--help | --version]\n"
     "\n"
@@ -43,6 +71,7 @@ const char* const documented_usage =
     "internal failure, 74 when the output cannot be written.\n"
     "\n"
     "More in the manual page: man xtaldiv\n";
+#endif
 
 std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "xtaldiv");
@@ -87,11 +116,9 @@ TEST(CommandLine, Answers) {
 // The usage of the system the program is built for: its break key, the
 // variables it reads, the manual page only where there is one.
 #if defined(_WIN32)
-constexpr const char* usage_file = "usage/windows.txt";
 constexpr std::array<const char*, 3> usage_names = {"Ctrl+Break", "WT_SESSION", "XTALDIV_CONSOLE_CELLS"};
 constexpr std::array<const char*, 4> usage_not_named = {"Ctrl+\\", "SIGINT", "COLUMNS", "man xtaldiv"};
 #else
-constexpr const char* usage_file = "usage/posix.txt";
 constexpr std::array<const char*, 3> usage_names = {"Ctrl+\\", "SIGINT", "COLUMNS"};
 constexpr std::array<const char*, 4> usage_not_named = {"Ctrl+Break", "WT_SESSION", "XTALDIV_CONSOLE_CELLS", "Windows"};
 #endif
@@ -105,15 +132,6 @@ TEST(CommandLine, UsageNamesTheKeysOptionsAndExitCodes) {
     for (const char* word : usage_names) EXPECT_NE(help.find(word), std::string::npos) << word;
     for (const char* word : usage_not_named) EXPECT_EQ(help.find(word), std::string::npos) << word;
     for (const char c : help) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";
-}
-
-TEST(CommandLine, UsageIsThisSystemsText) {
-    const char* data = std::getenv("XTALDIV_TESTDATA");
-    if (data == nullptr) GTEST_SKIP() << "XTALDIV_TESTDATA not set";
-    std::ifstream file(std::string(data) + "/" + usage_file, std::ios::binary);
-    ASSERT_TRUE(file) << usage_file;
-    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(usage_text(), expected);
 }
 
 }  // namespace
