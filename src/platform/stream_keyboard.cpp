@@ -33,6 +33,20 @@ bool StreamKeyboard::key_waiting() {
 
 KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
+std::size_t StreamKeyboard::take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) {
+    std::size_t taken = 0;
+    while (taken < out.size()) {
+        if (keys_.empty()) {
+            if (chunk_position_ == chunk_length_) break;
+            decode(chunk_[chunk_position_++]);
+            continue;
+        }
+        out[taken] = keys_.take();
+        if (ends_run(out[taken++])) break;
+    }
+    return taken;
+}
+
 bool StreamKeyboard::input_ended() { return ended_ && keys_.empty(); }
 
 void StreamKeyboard::wait(const std::atomic<bool>& wake) {
