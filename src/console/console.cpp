@@ -64,7 +64,7 @@ Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (col
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
 void Console::mark_changed(int first_column, int last_column, int row) {
-    changes_.mark(row, ChangedColumns{first_column, last_column});
+    if (presents_) changes_.mark(row, ChangedColumns{first_column, last_column});  // else its views carry none
 }
 
 void Console::fill_row(int row, Cell cell) {
@@ -78,7 +78,8 @@ ScreenView Console::view() const {
     view.width = width_;
     view.height = height_;
     view.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
-    view.changes = &changes_;
+    // A display that shows no presents is given no changes: every cell counts as changed.
+    view.changes = presents_ ? &changes_ : nullptr;
     view.blank = Cell{space, attribute_};
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.

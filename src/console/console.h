@@ -6,7 +6,8 @@
 // the grid about to scroll, and every public operation ends with exactly one
 // present (none for a display that does not show them). Each of them carries
 // the rows and columns changed since the one before, so that showing an
-// operation costs what it changed.
+// operation costs what it changed; a display that shows no presents is given
+// none (every cell counts as changed), and they are not kept for it.
 #pragma once
 #include <cstdint>
 #include <optional>

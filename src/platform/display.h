@@ -81,9 +81,8 @@ struct ScreenView {
     int width = 80;
     int height = 25;
     std::span<const Cell> cells;  // row-major, width * height
-    // What changed since the last present (or, for a display that does not
-    // show presents, since the last before_scroll). None: every cell counts
-    // as changed.
+    // What changed since the last present. None (always, for a display that
+    // does not show presents): every cell counts as changed.
     const ChangedRows* changes = nullptr;
     // The cell a scroll fills the new bottom row with.
     Cell blank;
@@ -113,7 +112,8 @@ public:
     virtual void present(const ScreenView& screen) = 0;
     // False for a display whose present does nothing (it takes the grid only
     // before a scroll and at close): the console then never calls present,
-    // and the changes it carries are those since the last before_scroll.
+    // and keeps no changes: its views have no `changes` (every cell counts
+    // as changed).
     virtual bool shows_present() const { return true; }
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).
