@@ -35,14 +35,24 @@ KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
 std::size_t StreamKeyboard::take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) {
     std::size_t taken = 0;
-    while (taken < out.size()) {
-        if (keys_.empty()) {
-            if (chunk_position_ == chunk_length_) break;
-            decode(chunk_[chunk_position_++]);
-            continue;
-        }
+    bool ended = false;
+    while (!ended && taken < out.size() && !keys_.empty()) {
         out[taken] = keys_.take();
-        if (ends_run(out[taken++])) break;
+        ended = ends_run(out[taken++]);
+    }
+    // Then the bytes read so far, their keys straight into `out`; those
+    // that do not fit wait in the queue.
+    while (!ended && taken < out.size() && chunk_position_ < chunk_length_) {
+        const DecodedKeys decoded = decoder_.feed(chunk_[chunk_position_++]);
+        for (int i = 0; i < decoded.count; ++i) {
+            const KeyCode key = decoded.keys[static_cast<std::size_t>(i)];
+            if (ended || taken == out.size()) {
+                keys_.add(key);
+                continue;
+            }
+            out[taken++] = key;
+            ended = ends_run(key);
+        }
     }
     return taken;
 }
