@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace xtaldiv {
@@ -115,6 +116,16 @@ public:
     // and keeps no changes: its views have no `changes` (every cell counts
     // as changed).
     virtual bool shows_present() const { return true; }
+    // True for a display that builds its output from the cells as they are
+    // put: the console then tells it the grid it makes (every cell blank),
+    // each put on one row (CP437 codes, or copies of one cell) and each row
+    // filled, in order. The grid stays the truth: before_scroll and close
+    // get it as ever.
+    virtual bool takes_puts() const { return false; }
+    virtual void grid_made(int /*width*/, int /*height*/) {}
+    virtual void text_put(int /*column*/, int /*row*/, std::string_view /*codes*/) {}
+    virtual void copies_put(int /*column*/, int /*row*/, Cell /*cell*/, int /*count*/) {}
+    virtual void row_filled(int /*row*/, Cell /*cell*/) {}
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).
     virtual void before_wait() {}
