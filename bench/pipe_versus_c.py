@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Frequencies from a pipe, side by side with a C program, mawk and cat:
-bench/pipe_versus_c.py --bin build-bench/xtaldiv [--reference COMMIT] [--count N] [--runs N]
+bench/pipe_versus_c.py --bin build-bench/xtaldiv [--also NAME=BINARY] [--reference COMMIT] [--count N] [--runs N]
 
 Two workloads of --count frequencies (fixed seed, "%.6f" a line), log-uniform
 in 0.3..4000 MHz (long tables, about 110 lines each) and in 0.3..3 MHz (short
@@ -9,7 +9,7 @@ run, per workload:
 - the median wall time and CPU time (user + system) of --runs interleaved
   rounds of: bench/pipe_table.c (long double, strtold, printf("%8.5Lf"),
   stdio; built with cc -O2), xtaldiv on the x87 path ("87" absent) and the
-  software path (87=N), mawk with bench/pipe_table.py's script, and `cat` of
+  software path (87=N) (and every --also build on both), mawk with bench/pipe_table.py's script, and `cat` of
   xtaldiv's transcript; each against the C program and against cat;
 - the instructions per table line and per frequency (callgrind, on the first
   --instruction-count frequencies; --no-instructions skips it);
@@ -89,6 +89,8 @@ def main():
     parser.add_argument("--instruction-count", type=int, default=2_000)
     parser.add_argument("--rss-count", type=int, default=1_000_000)
     parser.add_argument("--no-instructions", action="store_true")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=BINARY",
+                        help="rows for another build on both paths, in the same rounds (e.g. before=build-old/xtaldiv)")
     args = parser.parse_args()
     for tool in ("cc", "mawk", "/usr/bin/time") + (() if args.no_instructions else ("valgrind",)):
         if shutil.which(tool) is None:
@@ -105,6 +107,12 @@ def main():
         with open(awk, "w") as f:
             f.write(pipe_table.AWK_SCRIPT)
         paths = [(f"xtaldiv {name}", pipe_table.environment(extra), extra) for name, extra in pipe_table.PATHS]
+        # (row name, binary, environment, extra) of every xtaldiv row.
+        builds = [(name, binary, env, extra) for name, env, extra in paths]
+        for also in args.also:
+            label, other = also.split("=", 1)
+            builds += [(f"{label} {name}", os.path.abspath(other), pipe_table.environment(extra), extra)
+                       for name, extra in pipe_table.PATHS]
 
         for title, high in WORKLOADS:
             frequencies = os.path.join(folder, "list")
@@ -116,12 +124,12 @@ def main():
             print(f"reference {args.reference} sha256 {expected[:16]}; the C program's transcript is "
                   f"{'the same bytes' if c_digest == expected else 'different (rounding of the last digit)'}")
             verdicts = {}
-            for name, env, _ in paths:
-                digest, _, _ = transcript(binary, frequencies, env, kept if name.endswith("x87") else None)
+            for name, build, env, _ in builds:
+                digest, _, _ = transcript(build, frequencies, env, kept if name == "xtaldiv x87" else None)
                 verdicts[name] = "unchanged" if digest == expected else "CHANGED"
                 ok = ok and digest == expected
 
-            rows = [("C program", [c_program], None)] + [(name, [binary], env) for name, env, _ in paths] + \
+            rows = [("C program", [c_program], None)] + [(name, [build], env) for name, build, env, _ in builds] + \
                    [("mawk", ["mawk", "-f", awk], None), ("cat of the transcript", ["cat", kept], None)]
             walls = {name: [] for name, _, _ in rows}
             cpus = {name: [] for name, _, _ in rows}
@@ -139,8 +147,8 @@ def main():
                 sample = os.path.join(folder, "sample")
                 head(frequencies, args.instruction_count, sample)
                 _, _, sample_lines = transcript(reference, sample, pipe_table.environment({}))
-                for name, argv, env in rows[:3]:
-                    extra = next((e for n, _, e in paths if n == name), {})
+                for name, argv, env in rows[:1 + len(builds)]:
+                    extra = next((e for n, _, _, e in builds if n == name), {})
                     total = pipe_table.instructions(argv[0], sample, extra)
                     counts[name] = (total / max(sample_lines, 1), total / args.instruction_count)
 
@@ -160,8 +168,8 @@ def main():
         frequency_list(tiny, 10, 3.0)
         frequency_list(many, args.rss_count, 3.0)
         print(f"\npeak RSS, 10 → {args.rss_count:,} short-table frequencies:", end="")
-        for name, env, _ in paths:
-            print(f" {name} {pipe_table.peak_rss(binary, tiny, env)} → {pipe_table.peak_rss(binary, many, env)} KiB;",
+        for name, build, env, _ in builds:
+            print(f" {name} {pipe_table.peak_rss(build, tiny, env)} → {pipe_table.peak_rss(build, many, env)} KiB;",
                   end="")
         print()
     if not ok:
