@@ -22,7 +22,8 @@ void copy_codes(Cell* cells, const char* codes, int n, TextAttribute attribute) 
 }
 }  // namespace
 
-Console::Console(Display& display) : display_(display), presents_(display.shows_present()) {
+Console::Console(Display& display)
+    : display_(display), presents_(display.shows_present()), tells_puts_(display.takes_puts()) {
     allocate(width_, height_);
 }
 
@@ -36,6 +37,7 @@ void Console::allocate(int width, int height) {
     width_ = width;
     height_ = height;
     top_ = 0;
+    if (tells_puts_) display_.grid_made(width, height);
 }
 
 Cell* Console::grid() { return cells_.data() + static_cast<std::ptrdiff_t>(top_ * width_); }
@@ -64,11 +66,12 @@ Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (col
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
 void Console::mark_changed(int first_column, int last_column, int row) {
-    changes_.mark(row, ChangedColumns{first_column, last_column});
+    if (presents_) changes_.mark(row, ChangedColumns{first_column, last_column});  // else its views carry none
 }
 
 void Console::fill_row(int row, Cell cell) {
     fill_cells(&at(1, row), width_, cell);
+    if (tells_puts_) display_.row_filled(row, cell);
     mark_changed(1, width_, row);
     cells_in_use_ = true;
 }
@@ -78,7 +81,8 @@ ScreenView Console::view() const {
     view.width = width_;
     view.height = height_;
     view.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
-    view.changes = &changes_;
+    // A display that shows no presents is given no changes: every cell counts as changed.
+    view.changes = presents_ ? &changes_ : nullptr;
     view.blank = Cell{space, attribute_};
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.
@@ -125,19 +129,26 @@ void Console::home() {
     pending_wrap_ = false;
 }
 
-// Cells from the cursor on, as many at a time as fit in the row:
-// fill(cells, done, n) writes the n cells that follow the `done` already
-// written. Past the right column the cursor goes to the next row; on the
-// bottom row the grid scrolls when more cells follow, else the wrap is left
-// pending.
-template <typename Fill>
-void Console::put_run(int count, Fill fill) {
+// Cells from the cursor on, as many at a time as fit in the row: the
+// `count` codes at `codes` in the attribute of `cell`, or without codes
+// `count` copies of `cell`. Past the right column the cursor goes to the
+// next row; on the bottom row the grid scrolls when more cells follow, else
+// the wrap is left pending.
+void Console::put_run(int count, const char* codes, Cell cell) {
     if (count <= 0) return;
     resolve_pending_wrap();
     cells_in_use_ = true;
     for (int done = 0; done < count;) {
         const int n = std::min(width_ - column_ + 1, count - done);
-        fill(&at(column_, row_), done, n);
+        Cell* const cells = &at(column_, row_);
+        if (codes != nullptr) {
+            copy_codes(cells, codes + done, n, cell.attr);
+            if (tells_puts_)
+                display_.text_put(column_, row_, std::string_view(codes + done, static_cast<std::size_t>(n)));
+        } else {
+            fill_cells(cells, n, cell);
+            if (tells_puts_) display_.copies_put(column_, row_, cell, n);
+        }
         mark_changed(column_, column_ + n - 1, row_);
         done += n;
         column_ += n;
@@ -154,10 +165,7 @@ void Console::put_run(int count, Fill fill) {
     }
 }
 
-void Console::write_copies(std::uint8_t code, int count) {
-    const Cell cell{code, attribute_};
-    put_run(count, [cell](Cell* cells, int, int n) { fill_cells(cells, n, cell); });
-}
+void Console::write_copies(std::uint8_t code, int count) { put_run(count, nullptr, Cell{code, attribute_}); }
 
 void Console::line_end() {
     resolve_pending_wrap();
@@ -217,9 +225,7 @@ void Console::set_foreground(int foreground, ProgramPosition position) {
 }
 
 void Console::write_text(std::string_view text) {
-    const TextAttribute attribute = attribute_;
-    put_run(static_cast<int>(text.size()),
-            [text, attribute](Cell* cells, int done, int n) { copy_codes(cells, text.data() + done, n, attribute); });
+    put_run(static_cast<int>(text.size()), text.data(), Cell{space, attribute_});
     present();
 }
 

@@ -6,7 +6,8 @@
 // the grid about to scroll, and every public operation ends with exactly one
 // present (none for a display that does not show them). Each of them carries
 // the rows and columns changed since the one before, so that showing an
-// operation costs what it changed.
+// operation costs what it changed; a display that shows no presents is given
+// none (every cell counts as changed), and they are not kept for it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -86,8 +87,7 @@ private:
     void mark_changed(int first_column, int last_column, int row);
     void fill_row(int row, Cell cell);
     void scroll_up();
-    template <typename Fill>
-    void put_run(int count, Fill fill);
+    void put_run(int count, const char* codes, Cell cell);
     void resolve_pending_wrap();
     void home();
     void write_copies(std::uint8_t code, int count);
@@ -97,7 +97,8 @@ private:
     void apply_foreground(int foreground, ProgramPosition position);
 
     Display& display_;
-    const bool presents_;  // the display's shows_present
+    const bool presents_;    // the display's shows_present
+    const bool tells_puts_;  // the display's takes_puts
     int width_ = 80;
     int height_ = 25;
     std::vector<Cell> cells_;  // the grid from row top_ on, and spare rows

@@ -1,9 +1,11 @@
 #include "console/decimal_digits.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "divisor_table/real/soft_core.h"
 #include "input/power_of_ten.h"
 
 namespace xtaldiv {
@@ -29,6 +31,53 @@ constexpr std::array<std::uint64_t, 18> powers_of_ten = [] {
 // that follows an estimate one too low leaves an integer. The integer
 // product gives the digits of the extended steps without taking them.
 constexpr std::int32_t integer_fast_path_exponents = 56;
+
+// 17 - k from 0 to 27: the scaling is one product with an exact power of
+// ten (power_of_ten.cpp), 5^n * 2^n. For those the extended product and the
+// rounding to an integer are taken in integers, bit for bit as the
+// arithmetic takes them: the 128-bit product of the significands rounded
+// once to 64 bits (nearest even), then that value rounded to an integer
+// (nearest even). No fault can come of them for a normal operand there: the
+// result lies between 10^16 and 2^64.
+constexpr int exact_scale_limit = 27;
+
+// 5^0 .. 5^27, each below 2^64.
+constexpr std::array<std::uint64_t, exact_scale_limit + 1> powers_of_five = [] {
+    std::array<std::uint64_t, exact_scale_limit + 1> powers{};
+    std::uint64_t p = 1;
+    for (std::uint64_t& power : powers) {
+        power = p;
+        p *= 5;
+    }
+    return powers;
+}();
+
+// round_to_integer(|value| * 10^n) for a normal value, n in 0..27; 0 when
+// the integer would not be below 10^18 (the general steps take that one).
+std::uint64_t scaled_in_integers(Extended value, int n) {
+    using soft::u128;
+    const std::uint64_t five_to_n = powers_of_five[static_cast<std::size_t>(n)];
+    const int shift = std::countl_zero(five_to_n);
+    // value = sig * 2^(e - 63), 10^n = (5^n << shift) * 2^(n - shift): the
+    // product is x * 2^(e + n - shift - 63) with x below 2^128.
+    u128 x = static_cast<u128>(value.sig) * (five_to_n << shift);
+    int weight = value.exp() - Extended::bias + n - shift - 63;  // of bit 0 of x
+    if ((x >> 127) == 0) {                                       // both factors have their top bit set: x has bit 126
+        x <<= 1;
+        --weight;
+    }
+    // The extended product: the high 64 bits, rounded on the low 64.
+    u128 rounded = soft::round_high_half(x);
+    weight += 64;
+    if ((rounded >> 64) != 0) {  // carried out: 2^64 is 2^63 one place up
+        rounded >>= 1;
+        ++weight;
+    }
+    const auto product = static_cast<std::uint64_t>(rounded);
+    if (weight >= 0) return 0;  // at least 2^63: not below 10^18
+    const std::uint64_t integer = soft::round_shifted(product, -weight);
+    return integer < ten_to_18 ? integer : 0;
+}
 
 // "00" to "99", two bytes each.
 constexpr std::array<char, 200> digit_pairs = [] {
@@ -102,6 +151,11 @@ DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
             ++k;
         }
         return from_integer(scaled, k + 1, value.sign());
+    }
+
+    if (17 - k >= 0 && 17 - k <= exact_scale_limit && (value.sig >> 63) != 0) {
+        const std::uint64_t scaled = scaled_in_integers(value, 17 - k);
+        if (scaled != 0) return from_integer(scaled, k + 1, value.sign());
     }
 
     Extended s = scale_by_power_of_ten(arithmetic, value.magnitude(), 17 - k);

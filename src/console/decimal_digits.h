@@ -18,7 +18,8 @@ struct DecimalDigits {
 // Scales |value| by 10^(17-k), k the decimal order estimated from the binary
 // exponent, and rounds it to an integer of 18 digits (one division by 10 when
 // the estimate was one too low); integers below 2^56, for which every one of
-// those steps is exact, by an integer product. Runs with every exception masked and records
+// those steps is exact, by an integer product, and values whose scaling is
+// one exact power of ten (10^-10 to 10^17) by the same steps in integers. Runs with every exception masked and records
 // no fault; the settings in force before are back on return.
 // Zero and values below the normal range give eighteen '0', X = 1, positive.
 DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value);

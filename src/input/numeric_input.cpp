@@ -1,5 +1,8 @@
 #include "input/numeric_input.h"
 
+#include <array>
+#include <span>
+
 #include "input/text_to_real.h"
 
 namespace xtaldiv {
@@ -35,33 +38,73 @@ void NumericInput::edit_line() {
     const bool was_hidden = console_.cursor_hidden();
     if (was_hidden) console_.show_cursor();
 
-    for (;;) {
-        KeyCode key = wait_for_key();
-        // Both keyboard services can deliver character code 224 (the
-        // enhanced one for its cursor keys, either for Alt+keypad 224).
-        if ((key & 0xFF) == enhanced_prefix) key &= 0xFF00;
-        const auto character = static_cast<std::uint8_t>(key & 0xFF);
-
-        if (character == enter_character) break;
-        if (character == backspace_character || key == keys::left_arrow) {
-            if (line_.entry_length > 0) erase_one();
-        } else if (character == escape_character) {
-            while (line_.entry_length > 0) {
-                const int before = line_.entry_length;
-                erase_one();
-                if (line_.entry_length == before) break;  // stuck on the top-left cell
-            }
-        } else if (line_.entry_length < EntryLine::entry_capacity) {
-            line_.characters[static_cast<std::size_t>(line_.entry_length++)] = character;
-            const char echo = static_cast<char>(character);
-            console_.write_text(std::string_view(&echo, 1));
+    // The keys already waiting are taken as a run, up to the first editing
+    // key; the characters of a run are entered one by one as ever and echoed
+    // together.
+    std::array<KeyCode, 64> run{};
+    for (bool finished = false; !finished;) {
+        run[0] = wait_for_key();
+        std::size_t count = 1;
+        if (!ends_run(run[0])) {
+            break_check_.test_break();
+            count += keyboard_.take_run(std::span(run).subspan(1), ends_run);
         }
+        int echo_from = line_.entry_length;
+        for (std::size_t i = 0; i < count && !finished; ++i) {
+            const KeyCode key = editor_key(run[i]);
+            if (!ends_run(key)) {
+                if (line_.entry_length < EntryLine::entry_capacity) {
+                    line_.characters[static_cast<std::size_t>(line_.entry_length++)] =
+                        static_cast<std::uint8_t>(key & 0xFF);
+                }
+                continue;
+            }
+            echo(echo_from);
+            finished = apply_editing_key(key);
+        }
+        echo(echo_from);
     }
 
     line_.characters[static_cast<std::size_t>(line_.entry_length)] = 0;
     line_.read_position = 0;
     line_.remaining_length = line_.entry_length;
     if (was_hidden) console_.hide_cursor();
+}
+
+KeyCode NumericInput::editor_key(KeyCode key) {
+    // Both keyboard services can deliver character code 224 (the enhanced
+    // one for its cursor keys, either for Alt+keypad 224).
+    return (key & 0xFF) == enhanced_prefix ? key & 0xFF00 : key;
+}
+
+bool NumericInput::ends_run(KeyCode key) {
+    key = editor_key(key);
+    const auto character = static_cast<std::uint8_t>(key & 0xFF);
+    return character == enter_character || character == backspace_character || key == keys::left_arrow ||
+           character == escape_character;
+}
+
+void NumericInput::echo(int& from) {
+    if (line_.entry_length > from) {
+        const auto* text = reinterpret_cast<const char*>(line_.characters.data()) + from;
+        console_.write_text(std::string_view(text, static_cast<std::size_t>(line_.entry_length - from)));
+    }
+    from = line_.entry_length;
+}
+
+bool NumericInput::apply_editing_key(KeyCode key) {
+    const auto character = static_cast<std::uint8_t>(key & 0xFF);
+    if (character == enter_character) return true;
+    if (character == escape_character) {
+        while (line_.entry_length > 0) {
+            const int before = line_.entry_length;
+            erase_one();
+            if (line_.entry_length == before) break;  // stuck on the top-left cell
+        }
+    } else if (line_.entry_length > 0) {  // Backspace or the Left arrow
+        erase_one();
+    }
+    return false;
 }
 
 KeyCode NumericInput::wait_for_key() {

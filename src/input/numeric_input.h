@@ -46,6 +46,10 @@ public:
 
 private:
     void edit_line();
+    static KeyCode editor_key(KeyCode key);  // 224 taken as 0
+    static bool ends_run(KeyCode key);       // Enter, Backspace, the Left arrow, Esc
+    void echo(int& from);                    // the characters entered from `from` on; `from` moves on
+    bool apply_editing_key(KeyCode key);     // true for Enter
     KeyCode wait_for_key();
     void erase_one();
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace xtaldiv {
@@ -81,9 +82,8 @@ struct ScreenView {
     int width = 80;
     int height = 25;
     std::span<const Cell> cells;  // row-major, width * height
-    // What changed since the last present (or, for a display that does not
-    // show presents, since the last before_scroll). None: every cell counts
-    // as changed.
+    // What changed since the last present. None (always, for a display that
+    // does not show presents): every cell counts as changed.
     const ChangedRows* changes = nullptr;
     // The cell a scroll fills the new bottom row with.
     Cell blank;
@@ -113,8 +113,19 @@ public:
     virtual void present(const ScreenView& screen) = 0;
     // False for a display whose present does nothing (it takes the grid only
     // before a scroll and at close): the console then never calls present,
-    // and the changes it carries are those since the last before_scroll.
+    // and keeps no changes: its views have no `changes` (every cell counts
+    // as changed).
     virtual bool shows_present() const { return true; }
+    // True for a display that builds its output from the cells as they are
+    // put: the console then tells it the grid it makes (every cell blank),
+    // each put on one row (CP437 codes, or copies of one cell) and each row
+    // filled, in order. The grid stays the truth: before_scroll and close
+    // get it as ever.
+    virtual bool takes_puts() const { return false; }
+    virtual void grid_made(int /*width*/, int /*height*/) {}
+    virtual void text_put(int /*column*/, int /*row*/, std::string_view /*codes*/) {}
+    virtual void copies_put(int /*column*/, int /*row*/, Cell /*cell*/, int /*count*/) {}
+    virtual void row_filled(int /*row*/, Cell /*cell*/) {}
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).
     virtual void before_wait() {}

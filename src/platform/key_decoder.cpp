@@ -19,6 +19,10 @@ bool in(std::uint8_t byte, std::uint8_t low, std::uint8_t high) { return byte >=
 
 DecodedKeys KeyDecoder::feed(std::uint8_t byte) {
     DecodedKeys out;
+    if (state_ == State::ground && byte < 0x80 && byte != esc) {  // most bytes: ground_byte's first case
+        out.add(pc_keys::plain_key(byte));
+        return out;
+    }
     decode(byte, out);
     out.need_more = collecting();
     return out;

@@ -4,8 +4,10 @@
 // (tests).
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace xtaldiv {
@@ -26,6 +28,17 @@ public:
     virtual bool key_waiting() = 0;
     // Takes the waiting keystroke; only called when key_waiting() is true.
     virtual KeyCode take_key() = 0;
+    // Takes the keystrokes that are waiting, oldest first, into `out`, up to
+    // and including the first one for which `ends_run` is true; never blocks.
+    // Returns how many it took (0 when none is waiting).
+    virtual std::size_t take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) {
+        std::size_t taken = 0;
+        while (taken < out.size() && key_waiting()) {
+            out[taken] = take_key();
+            if (ends_run(out[taken++])) break;
+        }
+        return taken;
+    }
     // True when no keystroke will ever come again (end of a pipe or script).
     virtual bool input_ended() = 0;
     // Blocks until a keystroke may be waiting, the input has ended, or

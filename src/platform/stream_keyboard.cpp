@@ -33,6 +33,30 @@ bool StreamKeyboard::key_waiting() {
 
 KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
+std::size_t StreamKeyboard::take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) {
+    std::size_t taken = 0;
+    bool ended = false;
+    while (!ended && taken < out.size() && !keys_.empty()) {
+        out[taken] = keys_.take();
+        ended = ends_run(out[taken++]);
+    }
+    // Then the bytes read so far, their keys straight into `out`; those
+    // that do not fit wait in the queue.
+    while (!ended && taken < out.size() && chunk_position_ < chunk_length_) {
+        const DecodedKeys decoded = decoder_.feed(chunk_[chunk_position_++]);
+        for (int i = 0; i < decoded.count; ++i) {
+            const KeyCode key = decoded.keys[static_cast<std::size_t>(i)];
+            if (ended || taken == out.size()) {
+                keys_.add(key);
+                continue;
+            }
+            out[taken++] = key;
+            ended = ends_run(key);
+        }
+    }
+    return taken;
+}
+
 bool StreamKeyboard::input_ended() { return ended_ && keys_.empty(); }
 
 void StreamKeyboard::wait(const std::atomic<bool>& wake) {

@@ -24,6 +24,8 @@ public:
 
     bool key_waiting() override;
     KeyCode take_key() override;
+    // The keys of the bytes read so far, decoded as they are taken.
+    std::size_t take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) override;
     bool input_ended() override;
     void wait(const std::atomic<bool>& wake) override;
     // With the output drawn on a terminal, its job-control signals end the

@@ -34,7 +34,9 @@ std::size_t write_transcript_line(const ScreenView& screen, int row, char* out) 
 }
 
 void TranscriptDisplay::add_line(const ScreenView& screen, int row) {
-    used_ += write_transcript_line(screen, row, pending_.data() + used_);
+    std::size_t size = rows_.line(row, pending_.data() + used_);
+    if (size == 0) size = write_transcript_line(screen, row, pending_.data() + used_);
+    used_ += size;
 }
 
 void TranscriptDisplay::flush() {
@@ -50,6 +52,7 @@ void TranscriptDisplay::flush() {
 
 void TranscriptDisplay::before_scroll(const ScreenView& screen) {
     add_line(screen, 1);
+    rows_.scroll();
     if (used_ >= flush_bound) flush();
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/display.h"
 #include "platform/fd_writer.h"
+#include "platform/transcript_rows.h"
 
 namespace xtaldiv {
 
@@ -41,6 +42,11 @@ public:
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView&) override {}
     bool shows_present() const override { return false; }
+    bool takes_puts() const override { return true; }
+    void grid_made(int, int height) override { rows_.reset(height); }
+    void text_put(int column, int row, std::string_view codes) override { rows_.put(column, row, codes); }
+    void copies_put(int column, int row, Cell cell, int count) override { rows_.put_copies(column, row, cell, count); }
+    void row_filled(int row, Cell cell) override { rows_.fill(row, cell); }
     void before_wait() override { flush(); }
     void close(const ScreenView& screen) override;
     // Once `flag` is set, output that cannot be written at once is dropped
@@ -56,6 +62,7 @@ private:
     bool reader_gone_told_ = false;
     std::vector<char> pending_;  // lines not written yet: the first used_ bytes
     std::size_t used_ = 0;
+    TranscriptRows rows_;  // the lines of the rows written forward, taken instead of the grid's cells
 };
 
 }  // namespace xtaldiv

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "input/power_of_ten.h"
 
 namespace xtaldiv {
 namespace {
@@ -108,6 +111,53 @@ TEST_P(DecimalDigitsTest, ExactPowersOfTen) {
         EXPECT_EQ(digits_of(d), "100000000000000000") << k;
         EXPECT_EQ(d.exponent, k + 1) << k;
         power = arithmetic.multiply(power, Arithmetic::load_uint64(10));
+    }
+    EXPECT_EQ(arithmetic.fault_number(), 0);
+}
+
+// The digits as the extended steps give them: |value| scaled by 10^(17 - k),
+// rounded to an integer, divided by 10 and rounded again when that is not
+// below 10^18.
+std::string digits_by_extended_steps(Arithmetic& a, Extended value, int k) {
+    const Arithmetic::Masked masked(a);
+    Extended s = a.round_to_integer(scale_by_power_of_ten(a, value.magnitude(), 17 - k));
+    const Comparison c = Arithmetic::compare(s, Arithmetic::load_uint64(1000000000000000000ULL));
+    if (c == Comparison::greater || c == Comparison::equal) {
+        s = a.round_to_integer(a.divide(s, Arithmetic::load_uint64(10)));
+    }
+    const std::string n = std::to_string(integral_magnitude(s) % 1000000000000000000ULL);
+    return std::string(converted_digits - n.size(), '0') + n;
+}
+
+TEST_P(DecimalDigitsTest, ScaledInIntegersAsByTheExtendedSteps) {
+    // Values from 10^-11 to 10^18, where the scaling is one exact power of
+    // ten and the conversion takes it in integers: random significands, few
+    // significant bits (a table line's Single times 1000, halves that make
+    // the product's rounding a tie) and all ones, and both signs.
+    Arithmetic arithmetic(GetParam());
+    std::mt19937_64 random(29);
+    std::vector<Extended> values;
+    for (int e = -38; e <= 60; ++e) {
+        const auto exp = static_cast<std::uint16_t>(Extended::bias + e);
+        values.push_back(Extended::make(false, exp, ~0ULL));
+        values.push_back(Extended::make(true, exp, 0xC000000000000001ULL));
+        for (int i = 0; i < 200; ++i) {
+            const std::uint64_t sig = random() | (1ULL << 63);
+            values.push_back(Extended::make(i % 2 == 0, exp, sig));
+            values.push_back(Extended::make(false, exp, sig & ~((1ULL << (20 + i % 40)) - 1)));
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const auto single = static_cast<std::uint32_t>(0x3D8D4FDF + random() % 0x148000);  // 0.069 .. 0.079
+        values.push_back(arithmetic.multiply(Arithmetic::load_single(single), Arithmetic::load_int16(1000)));
+    }
+    for (const Extended& value : values) {
+        const DecimalDigits d = to_decimal_digits(arithmetic, value);
+        // The order estimated from the binary exponent, as the conversion estimates it.
+        const int k = static_cast<int>(((value.exp() - Extended::bias) * 19728) >> 16);
+        ASSERT_EQ(digits_of(d), digits_by_extended_steps(arithmetic, value, k))
+            << std::hex << value.exp() << " " << value.sig;
+        ASSERT_EQ(d.negative, value.sign());
     }
     EXPECT_EQ(arithmetic.fault_number(), 0);
 }

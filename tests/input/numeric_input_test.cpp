@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,70 @@ TEST(LineEntry, QuestionMarkAndNewLineAfterEntry) {
     EXPECT_EQ(e.row(1), padded("N? 3"));
     EXPECT_EQ(e.console.column(), 1);
     EXPECT_EQ(e.console.row(), 2);
+}
+
+// The keys of a ScriptedKeyboard handed out one per look: take_run takes none.
+class OneKeyAPerLook final : public Keyboard {
+public:
+    explicit OneKeyAPerLook(ScriptedKeyboard& keys) : keys_(keys) {}
+    bool key_waiting() override { return keys_.key_waiting(); }
+    KeyCode take_key() override { return keys_.take_key(); }
+    std::size_t take_run(std::span<KeyCode>, bool (*)(KeyCode)) override { return 0; }
+    bool input_ended() override { return keys_.input_ended(); }
+    void wait(const std::atomic<bool>& wake) override { keys_.wait(wake); }
+    void discard_waiting() override { keys_.discard_waiting(); }
+
+private:
+    ScriptedKeyboard& keys_;
+};
+
+// What an entry leaves: the grid's codes, the cursor, the scrolls, the entry.
+std::string entry_outcome(const std::vector<KeyCode>& keys, DisplayFacts facts, bool runs) {
+    MemoryDisplay display(facts);
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    ScriptedKeyboard scripted(keys);
+    OneKeyAPerLook single(scripted);
+    Keyboard& keyboard = runs ? static_cast<Keyboard&>(scripted) : single;
+    BreakRequest break_request;
+    const BreakCheck break_check(break_request, keyboard);
+    Arithmetic arithmetic(ArithmeticPath::software);
+    NumericInput input(console, keyboard, break_check, arithmetic);
+    input.read_entry_line(PromptedEntry{prompt_text});
+    std::string outcome;
+    for (int r = 1; r <= console.height(); ++r) {
+        for (int c = 1; c <= console.width(); ++c) outcome += static_cast<char>(console.cell(c, r).code);
+    }
+    const EntryLine& e = input.entry();
+    return outcome + " cursor " + std::to_string(console.column()) + "," + std::to_string(console.row()) +
+           (console.wrap_pending() ? " pending" : "") + " scrolls " + std::to_string(display.scrolls()) + " entry " +
+           std::string(e.characters.begin(), e.characters.begin() + e.entry_length);
+}
+
+TEST(LineEntry, KeysTakenAsARunEditAsKeysTakenOneAtATime) {
+    constexpr KeyCode enhanced_left = 0x4BE0;  // 224 is taken as 0: the Left arrow
+    const struct {
+        const char* name;
+        std::vector<KeyCode> keys;
+        DisplayFacts facts;
+    } cases[] = {
+        {"characters, Backspace, Left arrows, Esc",
+         typed("12x") + backspace + typed("3.5y") + std::vector{enhanced_left} + typed("e1") + esc + typed("7.25") +
+             enter,
+         {}},
+        {"code 224, cursor keys with code 0",
+         typed("1") + std::vector<KeyCode>{0x00E0, right_arrow, ctrl_left} + enter,
+         {}},
+        {"past the capacity, then erasing", typed(std::string(300, '4')) + backspace + typed("9") + enter, {}},
+        {"a run that wraps and scrolls on a small grid", typed(std::string(90, '6')) + backspace + enter,
+         DisplayFacts{40, 2, 1, 1}},
+        {"a run ending in the bottom-right cell", typed(std::string(53, '5')) + enter, DisplayFacts{40, 2, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entry_outcome(c.keys, c.facts, true), entry_outcome(c.keys, c.facts, false));
+    }
 }
 
 TEST(LineEntryBreak, BreakWhileWaitingEndsAndKeepsTheTypedText) {

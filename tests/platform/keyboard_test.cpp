@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -47,13 +48,19 @@ struct Pipe {
     int fds[2] = {-1, -1};
 };
 
-// Every key until the input ends, the way the line editor asks for them.
-std::vector<KeyCode> drain(Keyboard& keyboard) {
+// Every key until the input ends, the way the line editor asks for them:
+// one at a time, or (in_runs) after the first of each look the rest as runs
+// up to an Enter, at most 5 a run.
+std::vector<KeyCode> drain(Keyboard& keyboard, bool in_runs = false) {
     std::atomic<bool> wake{false};
     std::vector<KeyCode> keys;
     for (;;) {
         if (keyboard.key_waiting()) {
             keys.push_back(keyboard.take_key());
+            if (!in_runs) continue;
+            std::array<KeyCode, 5> run{};
+            const std::size_t taken = keyboard.take_run(run, [](KeyCode key) { return key == keys::enter; });
+            keys.insert(keys.end(), run.begin(), run.begin() + static_cast<std::ptrdiff_t>(taken));
         } else if (keyboard.input_ended()) {
             return keys;
         } else {
@@ -62,12 +69,12 @@ std::vector<KeyCode> drain(Keyboard& keyboard) {
     }
 }
 
-std::vector<KeyCode> keys_of_pipe(const std::string& bytes) {
+std::vector<KeyCode> keys_of_pipe(const std::string& bytes, bool in_runs = false) {
     Pipe p;
     p.write_all(bytes);
     p.close_writer();
     StreamKeyboard keyboard(p.reader());
-    return drain(keyboard);
+    return drain(keyboard, in_runs);
 }
 
 constexpr KeyCode enter = keys::enter;
@@ -92,6 +99,17 @@ TEST(StreamKeyboard, EscapeSequenceSplitAcrossReadChunks) {
     const std::vector<KeyCode> keys = keys_of_pipe(first + "\x1b[D");
     ASSERT_EQ(keys.size(), first.size() + 1);
     EXPECT_EQ(keys.back(), keys::left_arrow);
+}
+
+TEST(StreamKeyboard, KeysTakenInRunsAreTheKeysTakenOneAtATime) {
+    const std::string chunk_but_one(StreamKeyboard::chunk_size - 1, '1');
+    for (const std::string& bytes :
+         {std::string("12.5\n3\r4\r\n\n\x1b[D5\x1b"
+                      "6\xc3\xb7"
+                      "7\x7f\n"),
+          chunk_but_one + "\r\n2", chunk_but_one + "\x1b[D3\n", chunk_but_one + "2\xc3\xb7", std::string("9\x1b")}) {
+        EXPECT_EQ(keys_of_pipe(bytes, true), keys_of_pipe(bytes));
+    }
 }
 
 TEST(StreamKeyboard, LoneEscIsEscWithoutTiming) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,100 @@ TEST(TranscriptDisplay, EveryCodeAtEveryColumnIsItsGlyph) {
         for (int i = 1; i <= 80; ++i)
             want += i == column ? std::string(cp437_to_utf8(static_cast<std::uint8_t>(code))) : "a";
         EXPECT_EQ(line, want + "\n") << "code " << code << " at column " << column;
+    }
+}
+
+// The transcript read back from the grid, row by row, as every row was
+// written before the lines were kept as they are put: the reference the
+// kept lines must equal.
+class GridTranscript final : public Display {
+public:
+    DisplayFacts facts() override { return DisplayFacts{80, 0, 1, 1}; }
+    void before_scroll(const ScreenView& screen) override { add(screen, 1); }
+    void present(const ScreenView&) override {}
+    bool shows_present() const override { return false; }
+    void close(const ScreenView& screen) override {
+        for (int row = 1; row <= screen.cursor_row; ++row) add(screen, row);
+    }
+    std::string text;
+
+private:
+    void add(const ScreenView& screen, int row) {
+        std::string line(transcript_line_room, '\0');
+        line.resize(write_transcript_line(screen, row, line.data()));
+        text += line;
+    }
+};
+
+TEST(TranscriptDisplay, LinesKeptAsPutAreTheGridsRows) {
+    // Random console operations, the same on both: texts of every kind of
+    // code (blanks, 0, ASCII, two- and three-byte glyphs), runs of one code,
+    // moves to a column, line ends, erasing as the line editor does (a step
+    // back, a blank, a step back), the clears; enough to wrap, scroll and
+    // leave a wrap pending.
+    std::mt19937 random(41);
+    const std::string codes = std::string("  \0\0abcXYZ019.,=") + "\xF6\xFF\x01\xB3\xE0\xDB\x7F";
+    for (int session = 0; session < 40; ++session) {
+        MemFile file;
+        TranscriptDisplay kept(file.fd());
+        GridTranscript grid;
+        Console a(kept);
+        Console b(grid);
+        const auto both = [&](auto operation) {
+            operation(a);
+            operation(b);
+        };
+        both([](Console& c) {
+            c.initialise();
+            c.clear_window();
+        });
+        for (int step = 0; step < 400; ++step) {
+            switch (random() % 9) {
+                case 0:
+                case 1:
+                case 2: {
+                    std::string text(random() % 30, ' ');
+                    for (char& ch : text) ch = codes[random() % codes.size()];
+                    both([&](Console& c) { c.write_text(text); });
+                    break;
+                }
+                case 3: {
+                    const auto code = static_cast<std::uint8_t>(codes[random() % codes.size()]);
+                    const int count = static_cast<int>(random() % 90);
+                    both([&](Console& c) { c.write_repeated(code, count); });
+                    break;
+                }
+                case 4: {
+                    const int column = static_cast<int>(random() % 100);
+                    both([&](Console& c) { c.move_to_column(column); });
+                    break;
+                }
+                case 5: both([](Console& c) { c.new_line(); }); break;
+                case 6: {
+                    const int erases = static_cast<int>(random() % 12);
+                    both([&](Console& c) {
+                        for (int i = 0; i < erases; ++i) {
+                            c.step_back();
+                            c.write_text(" ");
+                            c.step_back();
+                        }
+                    });
+                    break;
+                }
+                case 7: {
+                    const int length = static_cast<int>(random() % 90);
+                    both([&](Console& c) { c.ensure_room(length); });
+                    break;
+                }
+                default: {
+                    const int area = static_cast<int>(random() % 5) - 1;
+                    if (random() % 8 == 0) both([&](Console& c) { c.clear_window(area); });
+                    break;
+                }
+            }
+        }
+        both([](Console& c) { c.close(); });
+        ASSERT_EQ(file.contents(), grid.text) << "session " << session;
     }
 }
 
