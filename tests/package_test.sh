@@ -43,7 +43,7 @@ apt-get install -s "$deb" 2>&1 | grep -q '^Inst xtaldiv' ||
 got=$(printf '10\n' | "$root/usr/bin/xtaldiv")
 want=$(printf '10\n' | "$build/xtaldiv")
 [ "$got" = "$want" ] && grep -q '75.75758 kHz' <<<"$got" || fail "the installed program gives: $got"
-[ "$("$root/usr/bin/xtaldiv" --version)" = "xtaldiv $version" ] || fail "installed --version"
+[ "$("$root/usr/bin/xtaldiv" --version | head -1)" = "xtaldiv $version" ] || fail "installed --version"
 
 # The installed manual page renders without a warning.
 bash "$(dirname "$0")/man_lint.sh" "$root/usr/share/man/man1/xtaldiv.1.gz"

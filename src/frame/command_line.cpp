@@ -84,6 +84,12 @@ std::string usage_text() {
            usage_manual;
 }
 
+std::string version_text() {
+    return "xtaldiv " XTALDIV_VERSION
+           "\n"
+           "Copyright (c) 2026 the xtaldiv authors. MIT License.\n";
+}
+
 std::optional<CommandLineAnswer> answer_command_line(int argc, const char* const* argv) {
     if (argc <= 1) return std::nullopt;
     std::optional<CommandLineAnswer> answer;
@@ -92,7 +98,7 @@ std::optional<CommandLineAnswer> answer_command_line(int argc, const char* const
         if (argument == "--help" || argument == "-h") {
             if (!answer) answer = CommandLineAnswer{0, usage_text(), {}};
         } else if (argument == "--version") {
-            if (!answer) answer = CommandLineAnswer{0, "xtaldiv " XTALDIV_VERSION "\n", {}};
+            if (!answer) answer = CommandLineAnswer{0, version_text(), {}};
         } else {
             return CommandLineAnswer{exit_usage,
                                      {},

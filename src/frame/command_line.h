@@ -1,8 +1,8 @@
 // The command line: the program takes no operands. --help (or -h) answers
-// with the usage, --version with "xtaldiv VERSION", both exit code 0; any
-// other argument is a usage error: one line on standard error naming it
-// (bytes outside printable ASCII as \xHH) and pointing at --help, exit code
-// 2. An unknown argument wins over --help and --version; of those two the
+// with the usage, --version with "xtaldiv VERSION" and the licence line,
+// both exit code 0; any other argument is a usage error: one line on
+// standard error naming it (bytes outside printable ASCII as \xHH) and
+// pointing at --help, exit code 2. An unknown argument wins over --help and --version; of those two the
 // first decides. Nothing here touches the terminal.
 #pragma once
 #include <optional>
@@ -23,5 +23,8 @@ std::optional<CommandLineAnswer> answer_command_line(int argc, const char* const
 
 // The --help text.
 std::string usage_text();
+
+// The --version text: the version, then the copyright and licence in one line.
+std::string version_text();
 
 }  // namespace xtaldiv

@@ -25,6 +25,14 @@ def project_version():
         return re.search(r"project\(xtaldiv VERSION ([0-9.]+)", f.read()).group(1)
 
 
+def licence_line():
+    """The LICENSE file's copyright line and the licence's name, as --version gives them."""
+    with open(os.path.join(SOURCE, "LICENSE")) as f:
+        lines = f.read().splitlines()
+    copyright_line = next(line for line in lines if line.startswith("Copyright (c) "))
+    return f"{copyright_line}. {lines[0]}."
+
+
 def usage_error(argument):
     return f"xtaldiv: unknown argument '{argument}' (see xtaldiv --help)\n"
 
@@ -47,7 +55,7 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(run.returncode, code)
                 self.assertEqual(run.stderr.decode(), err)
                 if out is None:
-                    self.assertEqual(run.stdout.decode(), f"xtaldiv {project_version()}\n")
+                    self.assertEqual(run.stdout.decode(), f"xtaldiv {project_version()}\n{licence_line()}\n")
                 elif out:
                     self.assertTrue(run.stdout.decode().startswith(out), run.stdout[:80])
                     self.assertIn("Exit status", run.stdout.decode())

@@ -82,7 +82,8 @@ TEST(CommandLine, NoArgumentsRunTheProgram) { EXPECT_FALSE(answer({}).has_value(
 
 TEST(CommandLine, Answers) {
     const std::string help = documented_usage;
-    const std::string version = "xtaldiv " XTALDIV_TEST_VERSION "\n";
+    const std::string version =
+        "xtaldiv " XTALDIV_TEST_VERSION "\nCopyright (c) 2026 the xtaldiv authors. MIT License.\n";
     const struct {
         std::vector<const char*> arguments;
         int exit_code;
