@@ -96,13 +96,19 @@ stage "$work/stage/$name" "$work/$name/xtaldiv.exe:xtaldiv.exe"
 python3 "$src/packaging/archive.py" "$dist/$name.zip" "$work/stage/$name"
 
 # The web page, when the project has a web build: the page must come out of it.
-if grep -q '"name": *"web"' "$src/CMakePresets.json"; then
+if grep -Eq '"name" *: *"web"' "$src/CMakePresets.json"; then
   echo "release: building the web page"
   (cd "$src" && cmake --preset web -DCMAKE_CXX_FLAGS="$map" >"$work/web.log" 2>&1 &&
     cmake --build --preset web -j "$jobs" >>"$work/web.log" 2>&1) || { cat "$work/web.log"; exit 1; }
   page=$src/build-web/xtaldiv.html
   [ -f "$page" ] || { echo "release: the web preset built no $page" >&2; exit 1; }
-  cp "$page" "$dist/xtaldiv-$version.html"
+  # The licence inside the page too: a comment at its head where it names none.
+  if grep -q 'MIT License' "$page"; then
+    cp "$page" "$dist/xtaldiv-$version.html"
+  else
+    awk -v note="<!-- xtaldiv $version. Copyright (c) 2026 the xtaldiv authors. MIT License. -->" \
+      'NR == 1 && /^<!DOCTYPE/ {print; print note; next} NR == 1 {print note} {print}' "$page" >"$dist/xtaldiv-$version.html"
+  fi
 fi
 
 # The source of the commit.

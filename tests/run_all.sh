@@ -12,7 +12,10 @@
 #  6. build-windows/  the Windows build (mingw-w64): unit tests, conformance data, pipe
 #                     sessions and the console in tmux, under wine (its own prefix in the tree);
 #  7. build-web/      the web build (emscripten): conformance data and pipe sessions under
-#                     node, the page in headless Chromium.
+#                     node, the page in headless Chromium;
+#  8. dist/           the release (packaging/release.sh) and its checks (tests/release_test.sh):
+#                     lintian, the packages installed and run, the static programs, the
+#                     zip under wine, SHA256SUMS, a second build giving the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -46,3 +49,5 @@ for preset in arm64 windows web; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+bash tests/release_test.sh
