@@ -76,9 +76,10 @@ example "$root/usr/bin/xtaldiv"
 man_text=$(MANPATH=$root/usr/share/man MANWIDTH=80 man -P cat xtaldiv 2>&1) || fail "man xtaldiv: $man_text"
 grep -q '^COPYRIGHT' <<<"$man_text" && grep -q 'MIT License' <<<"$man_text" || fail "man xtaldiv gives: ${man_text:0:300}"
 bash "$tests/man_lint.sh" "$root/usr/share/man/man1/xtaldiv.1.gz"
-grep -qF "$(head -1 <<<"$licence_body")" "$root/usr/share/doc/xtaldiv/copyright" &&
-  [ "$(sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/xtaldiv/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')" = "$licence_body" ] ||
-  fail "the copyright file does not hold LICENSE's text"
+# The stand-alone License paragraph (after a blank line), unfolded.
+quoted=$(awk 'before == "" && $0 == "License: Expat" {on = 1} {before = $0} on && !/^License/' \
+  "$root/usr/share/doc/xtaldiv/copyright" | sed 's/^ //; s/^\.$//')
+[ "$quoted" = "$licence_body" ] || { diff <(echo "$quoted") <(echo "$licence_body"); fail "the copyright file does not hold LICENSE's text"; }
 dpkg --root="$root" --force-depends --log=/dev/null -P xtaldiv >>"$tmp/dpkg.log" 2>&1 ||
   { cat "$tmp/dpkg.log"; fail "dpkg -P in the scratch root"; }
 left=$(find "$root" -mindepth 1 -not -path "$root/var/lib/dpkg*" -not -type d)
