@@ -45,22 +45,23 @@ hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong"
 maintainer=()
 [ -z "${XTALDIV_MAINTAINER:-}" ] || maintainer=(-DXTALDIV_MAINTAINER="$XTALDIV_MAINTAINER")
 
-# build NAME TOOLCHAIN(or -) CMAKE-ARGS...: a Release build of the program in $work/NAME.
+# build NAME TOOLCHAIN(or -) CXXFLAGS LDFLAGS CMAKE-ARGS...: a Release build of
+# the program in $work/NAME. The flags come through the environment, so that
+# CMake adds them to what the toolchain file sets (the Windows build's -static).
 build() {
-  local name=$1 toolchain=$2
-  shift 2
+  local name=$1 toolchain=$2 cxxflags=$3 ldflags=$4
+  shift 4
   local args=(-S "$src" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DXTALDIV_TESTS=OFF "$@")
   [ "$toolchain" = - ] || args+=(-DCMAKE_TOOLCHAIN_FILE="$src/cmake/$toolchain.cmake")
   echo "release: building $name"
-  cmake "${args[@]}" >"$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
+  CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake "${args[@]}" >"$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
   cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
 }
 
 # The Debian packages: the program linked to the system's libc and libtinfo.
 for arch in amd64:- arm64:aarch64-linux-gnu; do
   deb_arch=${arch%%:*}
-  build "deb-$deb_arch" "${arch#*:}" -DCMAKE_CXX_FLAGS="$map $hardening" \
-    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" "${maintainer[@]}"
+  build "deb-$deb_arch" "${arch#*:}" "$map $hardening" "-Wl,-z,relro,-z,now" "${maintainer[@]}"
   (cd "$work/deb-$deb_arch" && cpack -G DEB -B "$work/deb-$deb_arch/package" >>"$work/deb-$deb_arch.log" 2>&1) ||
     { cat "$work/deb-$deb_arch.log"; exit 1; }
   cp "$work/deb-$deb_arch/package/xtaldiv_${version}_$deb_arch.deb" "$dist/"
@@ -77,8 +78,7 @@ stage() {
 # The static Linux programs, with the manual page, README and LICENSE.
 for arch in x86_64:- aarch64:aarch64-linux-gnu; do
   name=xtaldiv-$version-linux-${arch%%:*}
-  build "$name" "${arch#*:}" -DXTALDIV_STATIC=ON -DCMAKE_CXX_FLAGS="$map $hardening" \
-    -DCMAKE_EXE_LINKER_FLAGS="-s -Wl,-z,relro,-z,now"
+  build "$name" "${arch#*:}" "$map $hardening" "-s -Wl,-z,relro,-z,now" -DXTALDIV_STATIC=ON
   stage "$work/stage/$name" "$work/$name/xtaldiv:xtaldiv" "$src/man/xtaldiv.1:xtaldiv.1" \
     "$src/README.md:README.md" "$src/LICENSE:LICENSE"
   python3 "$src/packaging/archive.py" "$dist/$name.tar.gz" "$work/stage/$name"
@@ -87,7 +87,7 @@ done
 # The Windows program, with README.txt and LICENSE.txt in CRLF and the manual
 # as HTML. The linker's time stamp is left out of the .exe.
 name=xtaldiv-$version-windows-x86_64
-build "$name" mingw-w64-x86_64 -DCMAKE_CXX_FLAGS="$map" -DCMAKE_EXE_LINKER_FLAGS="-s -Wl,--no-insert-timestamp"
+build "$name" mingw-w64-x86_64 "$map" "-s -Wl,--no-insert-timestamp"
 mkdir -p "$work/stage/$name"
 sed "s/@VERSION@/$version/g; s/\$/\r/" "$src/packaging/README-windows.txt" >"$work/stage/$name/README.txt"
 sed 's/$/\r/' "$src/LICENSE" >"$work/stage/$name/LICENSE.txt"
@@ -98,7 +98,7 @@ python3 "$src/packaging/archive.py" "$dist/$name.zip" "$work/stage/$name"
 # The web page, when the project has a web build: the page must come out of it.
 if grep -Eq '"name" *: *"web"' "$src/CMakePresets.json"; then
   echo "release: building the web page"
-  (cd "$src" && cmake --preset web -DCMAKE_CXX_FLAGS="$map" >"$work/web.log" 2>&1 &&
+  (cd "$src" && CXXFLAGS=$map cmake --preset web >"$work/web.log" 2>&1 &&
     cmake --build --preset web -j "$jobs" >>"$work/web.log" 2>&1) || { cat "$work/web.log"; exit 1; }
   page=$src/build-web/xtaldiv.html
   [ -f "$page" ] || { echo "release: the web preset built no $page" >&2; exit 1; }

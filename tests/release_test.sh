@@ -7,8 +7,9 @@
 #    (x86_64 in an empty chroot, aarch64 under qemu-aarch64 without a sysroot),
 #    and on a pseudo-terminal they send the bytes the Debian package's program
 #    sends, for a TERM in the terminal database and for one that is not;
-#  - the Windows zip: its files, CRLF text, the manual as HTML, the .exe run
-#    under wine on the worked example and its version resource read back;
+#  - the Windows zip: its files, CRLF text, the manual as HTML, the .exe
+#    needing no DLL of the compiler's, run under wine on the worked example,
+#    its version resource read back;
 #  - the licence inside every artifact; SHA256SUMS (sha256sum -c);
 #  - a second release built later in another folder: the same bytes, or the
 #    first file that differs.
@@ -132,6 +133,9 @@ for value in "\"ProductName\", \"xtaldiv\"" "\"ProductVersion\", \"$version\"" "
              "\"LegalCopyright\", \"$licence_line\""; do
   grep -qF "VALUE $value" <<<"$resource" || fail "the version resource lacks $value: $resource"
 done
+# The .exe stands alone: no DLL of the compiler's beside the system's.
+dlls=$(x86_64-w64-mingw32-objdump -p "$w/xtaldiv.exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
+! grep -Eqi 'lib(stdc\+\+|gcc|winpthread)' <<<"$dlls" || fail "xtaldiv.exe needs the compiler's DLLs: $dlls"
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 wineboot -i </dev/null >/dev/null 2>&1
