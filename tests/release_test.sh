@@ -4,7 +4,8 @@
 #    the amd64 one installed into a scratch root (dpkg --root), its program run
 #    on the worked example, `man xtaldiv` read, then removed without a trace;
 #  - the static programs: reported statically linked, run on the worked example
-#    (x86_64 in an empty chroot, aarch64 under qemu-aarch64 without a sysroot),
+#    (x86_64 in an empty chroot when run as root, aarch64 under qemu-aarch64
+#    without a sysroot),
 #    and on a pseudo-terminal they send the bytes the Debian package's program
 #    sends, for a TERM in the terminal database and for one that is not;
 #  - the Windows zip: its files, CRLF text, the manual as HTML, the .exe
@@ -95,10 +96,15 @@ for name in "$linux_x86_64" "$linux_aarch64"; do
   cmp -s "$tmp/$name/LICENSE" "$repo/LICENSE" || fail "$name.tar.gz: LICENSE"
   file -b "$tmp/$name/xtaldiv" | grep -q 'statically linked' || fail "$name: $(file -b "$tmp/$name/xtaldiv")"
 done
-# No libc, no libtinfo, no terminal database: an empty root.
-mkdir "$tmp/empty"
-cp "$tmp/$linux_x86_64/xtaldiv" "$tmp/empty/"
-example chroot "$tmp/empty" /xtaldiv
+# No libc, no libtinfo, no terminal database: an empty root (as root; else
+# the program runs where it is).
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir "$tmp/empty"
+  cp "$tmp/$linux_x86_64/xtaldiv" "$tmp/empty/"
+  example chroot "$tmp/empty" /xtaldiv
+else
+  example "$tmp/$linux_x86_64/xtaldiv"
+fi
 example qemu-aarch64 "$tmp/$linux_aarch64/xtaldiv"
 # On a terminal the terminal database decides the colours (256 for
 # xterm-256color); a TERM without an entry gets the defaults.
