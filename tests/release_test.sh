@@ -70,7 +70,8 @@ root=$tmp/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The scratch root has no libc6 or libtinfo6 of its own: the system's serve.
-dpkg --root="$root" --force-depends --log=/dev/null -i "$deb_amd64" >"$tmp/dpkg.log" 2>&1 ||
+# Documentation is kept even where dpkg is told to drop it (container images).
+dpkg --root="$root" --force-depends --log=/dev/null --path-include="/usr/share/*" -i "$deb_amd64" >"$tmp/dpkg.log" 2>&1 ||
   { cat "$tmp/dpkg.log"; fail "dpkg -i into a scratch root"; }
 example "$root/usr/bin/xtaldiv"
 [ "$("$root/usr/bin/xtaldiv" --version)" = "$(printf 'xtaldiv %s\n%s' "$version" "$licence_line")" ] ||
