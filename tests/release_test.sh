@@ -36,10 +36,19 @@ linux_aarch64=xtaldiv-$version-linux-aarch64
 windows=xtaldiv-$version-windows-x86_64
 licence_line="Copyright (c) 2026 the xtaldiv authors. MIT License."
 
-# The worked example through pipes: the transcript of 10 MHz.
+# The worked example through pipes: the transcript of 10 MHz. A run under
+# wine that never reached the program (wine under load now and then exits
+# with nothing written, or hangs before starting it) is tried again, twice at
+# most; any output or a clean exit counts as reached.
 example() {
-  local got
-  got=$(printf '10\n' | "$@") || fail "$* ended with status $?"
+  local got status
+  for _ in 1 2 3; do
+    status=0
+    got=$(printf '10\n' | timeout 300 "$@") || status=$?
+    [ "$1" = wine ] && [ "$status" -ne 0 ] && [ -z "$got" ] || break
+    echo "release: $* never reached the program (status $status), again"
+  done
+  [ "$status" -eq 0 ] || fail "$* ended with status $status"
   [ "$got" = "$(cat "$tmp/example")" ] || { diff <(echo "$got") "$tmp/example"; fail "$* on the worked example"; }
 }
 cat >"$tmp/example" <<'EOF'
@@ -145,7 +154,7 @@ dlls=$(x86_64-w64-mingw32-objdump -p "$w/xtaldiv.exe" | sed -n 's/^\s*DLL Name: 
 ! grep -Eqi 'lib(stdc\+\+|gcc|winpthread)' <<<"$dlls" || fail "xtaldiv.exe needs the compiler's DLLs: $dlls"
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-wineboot -i </dev/null >/dev/null 2>&1
+timeout 300 wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot -i"
 example wine "$w/xtaldiv.exe"
 echo "release: Windows zip ok"
 
