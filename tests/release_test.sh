@@ -175,7 +175,8 @@ echo "release: page, source and SHA256SUMS ok"
 
 # --- the same commit, another folder, another time: the same bytes
 XTALDIV_RELEASE_WORK=$tmp/elsewhere/release bash "$repo/packaging/release.sh" "$tmp/dist2" >/dev/null
-for f in $( (ls "$dist"; ls "$tmp/dist2") | sort -u); do
+# The artifacts in order, SHA256SUMS (which differs with any of them) last.
+for f in $( (ls "$dist"; ls "$tmp/dist2") | sort -u | grep -vx SHA256SUMS) SHA256SUMS; do
   cmp "$dist/$f" "$tmp/dist2/$f" || fail "not reproducible: $f differs between two builds of the same commit"
 done
 echo "release: reproducible ($(ls "$dist" | wc -l) files the same)"
