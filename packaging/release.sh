@@ -20,8 +20,8 @@ dist=$(mkdir -p "${1:-$repo/dist}" && cd "${1:-$repo/dist}" && pwd)
 work=${XTALDIV_RELEASE_WORK:-$repo/build-release}
 jobs=$(nproc)
 
-export SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct)
-export TZ=UTC LC_ALL=C.UTF-8
+SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct)
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 umask 022
 if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
   echo "release: the working tree has changes that are not committed; the release is of HEAD ($(git -C "$repo" rev-parse --short HEAD))" >&2

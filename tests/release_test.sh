@@ -45,7 +45,7 @@ example() {
   for _ in 1 2 3; do
     status=0
     got=$(printf '10\n' | timeout 300 "$@") || status=$?
-    [ "$1" = wine ] && [ "$status" -ne 0 ] && [ -z "$got" ] || break
+    if [ "$1" != wine ] || [ "$status" -eq 0 ] || [ -n "$got" ]; then break; fi
     echo "release: $* never reached the program (status $status), again"
   done
   [ "$status" -eq 0 ] || fail "$* ended with status $status"
