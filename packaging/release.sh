@@ -98,7 +98,7 @@ python3 "$src/packaging/archive.py" "$dist/$name.zip" "$work/stage/$name"
 # The web page, when the project has a web build: the page must come out of it.
 if grep -Eq '"name" *: *"web"' "$src/CMakePresets.json"; then
   echo "release: building the web page"
-  (cd "$src" && CXXFLAGS=$map cmake --preset web >"$work/web.log" 2>&1 &&
+  (cd "$src" && CXXFLAGS=$map cmake --preset web -DXTALDIV_TESTS=OFF >"$work/web.log" 2>&1 &&
     cmake --build --preset web -j "$jobs" >>"$work/web.log" 2>&1) || { cat "$work/web.log"; exit 1; }
   page=$src/build-web/xtaldiv.html
   [ -f "$page" ] || { echo "release: the web preset built no $page" >&2; exit 1; }
@@ -107,7 +107,7 @@ if grep -Eq '"name" *: *"web"' "$src/CMakePresets.json"; then
     cp "$page" "$dist/xtaldiv-$version.html"
   else
     awk -v note="<!-- xtaldiv $version. Copyright (c) 2026 the xtaldiv authors. MIT License. -->" \
-      'NR == 1 && /^<!DOCTYPE/ {print; print note; next} NR == 1 {print note} {print}' "$page" >"$dist/xtaldiv-$version.html"
+      'NR == 1 && toupper($0) ~ /^<!DOCTYPE/ {print; print note; next} NR == 1 {print note} {print}' "$page" >"$dist/xtaldiv-$version.html"
   fi
 fi
 
