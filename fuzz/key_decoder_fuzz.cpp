@@ -1,5 +1,5 @@
 // The key decoder on any bytes, in both escape modes: no crash, every byte
-// taken (never more keys than bytes, at most two per byte), need_more tells
+// taken (never more keys than bytes, at most three per byte), need_more tells
 // the truth, finish() always returns to the ground state, and input without
 // ESC decodes the same in both modes.
 #include <cstddef>
@@ -19,7 +19,7 @@ std::vector<KeyCode> run(KeyDecoder::EscapeMode mode, const std::uint8_t* data, 
     KeyDecoder decoder(mode);
     std::vector<KeyCode> keys;
     auto take = [&keys](const DecodedKeys& d) {
-        if (d.count < 0 || d.count > 2) std::abort();
+        if (d.count < 0 || d.count > 3) std::abort();
         keys.insert(keys.end(), d.keys.begin(), d.keys.begin() + d.count);
     };
     for (std::size_t i = 0; i < size; ++i) {
@@ -28,7 +28,7 @@ std::vector<KeyCode> run(KeyDecoder::EscapeMode mode, const std::uint8_t* data, 
         take(d);
     }
     const DecodedKeys last = decoder.finish();
-    if (last.count > 1 || last.need_more || decoder.collecting()) std::abort();
+    if (last.count > 2 || last.need_more || decoder.collecting()) std::abort();
     take(last);
     if (keys.size() > size) std::abort();
     // The decoder is usable again: a plain byte is one key with its code.
@@ -40,7 +40,7 @@ std::vector<KeyCode> run(KeyDecoder::EscapeMode mode, const std::uint8_t* data, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<KeyCode> terminal = run(KeyDecoder::EscapeMode::alt_prefix, data, size);
+    const std::vector<KeyCode> terminal = run(KeyDecoder::EscapeMode::escape_then_key, data, size);
     const std::vector<KeyCode> pipe = run(KeyDecoder::EscapeMode::lone_escape, data, size);
     bool has_escape = false;
     for (std::size_t i = 0; i < size; ++i) has_escape = has_escape || data[i] == 0x1B;

@@ -30,7 +30,7 @@ DecodedKeys KeyDecoder::feed(std::uint8_t byte) {
 
 DecodedKeys KeyDecoder::finish() {
     DecodedKeys out;
-    if (state_ != State::ground && state_ != State::skip) out.add(unfinished_key());
+    if (state_ != State::ground && state_ != State::skip) add_unfinished(out);
     reset();
     return out;
 }
@@ -58,7 +58,7 @@ void KeyDecoder::decode(std::uint8_t byte, DecodedKeys& out) {
     }
     // A byte that cannot continue the sequence: the sequence is one key,
     // the byte starts afresh.
-    out.add(unfinished_key());
+    add_unfinished(out);
     reset();
     ground_byte(byte, out);
 }
@@ -92,11 +92,7 @@ void KeyDecoder::escape_byte(std::uint8_t byte, DecodedKeys& out) {
         out.add(keys::escape);  // the first ESC is Esc; the second starts anew
         return;
     }
-    if (mode_ == EscapeMode::alt_prefix && in(byte, 0x20, 0x7E)) {
-        out.add(pc_keys::alt_key(byte));
-        reset();
-        return;
-    }
+    // Any other byte: ESC was the Esc key, typed just before this one.
     out.add(keys::escape);
     reset();
     ground_byte(byte, out);
@@ -122,7 +118,7 @@ void KeyDecoder::csi_byte(std::uint8_t byte, DecodedKeys& out) {
         return;
     }
     if (!in(byte, 0x20, 0x3F)) {
-        out.add(unfinished_key());
+        add_unfinished(out);
         reset();
         ground_byte(byte, out);
         return;
@@ -179,13 +175,21 @@ void KeyDecoder::utf8_byte(std::uint8_t byte, DecodedKeys& out) {
     }
 }
 
-KeyCode KeyDecoder::unfinished_key() const {
-    const bool alt = mode_ == EscapeMode::alt_prefix;
+void KeyDecoder::add_unfinished(DecodedKeys& out) const {
     switch (state_) {
-        case State::escape: return keys::escape;
-        case State::csi: return alt && length_ == 2 ? pc_keys::alt_key('[') : KeyCode{0};
-        case State::ss3: return alt ? pc_keys::alt_key('O') : KeyCode{0};
-        default: return 0;
+        case State::escape: out.add(keys::escape); return;
+        case State::csi:
+        case State::ss3:
+            // ESC and [ or O alone: on a terminal the Esc key and that key
+            // typed at once; otherwise a sequence cut short.
+            if (mode_ == EscapeMode::escape_then_key && (state_ == State::ss3 || length_ == 2)) {
+                out.add(keys::escape);
+                out.add(pc_keys::plain_key(state_ == State::ss3 ? 'O' : '['));
+                return;
+            }
+            out.add(0);
+            return;
+        default: out.add(0); return;
     }
 }
 

@@ -6,7 +6,9 @@
 //   CR and LF -> Enter 0x1C0D; DEL and BS -> Backspace 0x0E08; ESC alone -> Esc 0x011B
 //   ESC [ D and ESC O D -> Left arrow 0x4B00 (only these plain forms)
 //   other CSI / SS3 keys -> their PC codes, character code 0 (Ctrl+Left 0x7300)
-//   ESC + printable -> Alt+key, character code 0 (when Alt prefixes are on)
+//   ESC + a byte that starts no sequence -> Esc, then that byte's key (a
+//     multiplexer passes a quick Esc and the next key together; Alt with a
+//     key sends the same bytes and is taken the same way)
 //   other bytes below 0x80 -> that character code
 //   UTF-8 -> its CP437 code; 0 when CP437 has none and for invalid UTF-8
 //
@@ -15,8 +17,9 @@
 // ESC O and one byte. Every complete sequence is exactly one key (code 0 when
 // unknown), so none of its bytes reaches the entry. A sequence cut short by
 // a byte that cannot belong to it becomes one key and the byte is decoded
-// afresh. A sequence longer than sequence_limit is given up as one key and
-// the rest of it, up to its final byte, is dropped.
+// afresh; on a terminal, ESC [ and ESC O that go no further are Esc and
+// that character. A sequence longer than sequence_limit is given up as one
+// key and the rest of it, up to its final byte, is dropped.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -26,10 +29,11 @@
 
 namespace xtaldiv {
 
-// What one byte (or finish) produced: up to two keys, in order, and whether
-// a sequence is still being collected.
+// What one byte (or finish) produced: up to three keys, in order (ESC [
+// cut short by a control byte on a terminal is Esc, '[' and that byte), and
+// whether a sequence is still being collected.
 struct DecodedKeys {
-    std::array<KeyCode, 2> keys{};
+    std::array<KeyCode, 3> keys{};
     int count = 0;
     bool need_more = false;
 
@@ -39,12 +43,14 @@ struct DecodedKeys {
 class KeyDecoder {
 public:
     enum class EscapeMode {
-        alt_prefix,   // terminal: ESC + printable is Alt+key
-        lone_escape,  // pipe: ESC not followed by [ or O is Esc
+        // terminal: ESC [ or ESC O that goes no further is Esc, then [ or O
+        escape_then_key,
+        // pipe: ESC [ or ESC O that goes no further is one key without a character
+        lone_escape,
     };
     static constexpr int sequence_limit = 64;
 
-    explicit KeyDecoder(EscapeMode mode = EscapeMode::alt_prefix) : mode_(mode) {}
+    explicit KeyDecoder(EscapeMode mode = EscapeMode::escape_then_key) : mode_(mode) {}
 
     DecodedKeys feed(std::uint8_t byte);
     // The sequence under way ends here: what was collected becomes its key
@@ -62,7 +68,7 @@ private:
     void csi_byte(std::uint8_t byte, DecodedKeys& out);
     void utf8_byte(std::uint8_t byte, DecodedKeys& out);
     KeyCode csi_key(std::uint8_t final_byte) const;
-    KeyCode unfinished_key() const;
+    void add_unfinished(DecodedKeys& out) const;
     void start_csi();
     void reset() { state_ = State::ground; }
 

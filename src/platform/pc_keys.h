@@ -24,7 +24,8 @@ KeyCode with_modifier(const KeyVariants& key, int modifier);
 
 // A byte below 0x80 typed on its own.
 KeyCode plain_key(std::uint8_t byte);
-// ESC and a printable byte: Alt with that key.
+// Alt with a printable key, where the keyboard says Alt was held (a page's
+// keydown); a terminal's ESC and a key are Esc, then the key.
 KeyCode alt_key(std::uint8_t byte);
 // CSI n ~ (VT220 and rxvt numbering); no key (all 0) for other n.
 const KeyVariants& tilde_key(int n);

@@ -181,9 +181,11 @@ def no_escape_junk(rng, length):
     return rng.randbytes(length * 2).translate(None, b"\x0a\x0d\x08\x7f\x1b\xe2")[:length]
 
 
-def sequence_junk(rng):
+def sequence_junk(rng, terminal=False):
     """One escape sequence, whole or cut short by a byte that cannot belong
-    to it; never the plain Left arrow, the keypad Enter or an Esc."""
+    to it; never the plain Left arrow, the keypad Enter or an Esc. On a
+    `terminal` ESC [ and ESC O cut at once are the Esc key and that
+    character, so they are left out there."""
     params = "".join(rng.choice("0123456789;") for _ in range(rng.randrange(0, 6)))
     final = rng.choice("ABCEFHPQRSZ~abcxyz@`")
     cut = bytes([rng.choice([0x01, 0x02, 0x07, 0x0B, 0x0E, 0x1A, 0x1C, 0x1F, 0x80, 0xC3, 0xFF])])
@@ -196,21 +198,24 @@ def sequence_junk(rng):
         b"\x1b[" + cut,
         b"\x1b[[" + rng.choice(b"ABCDEx").to_bytes(1, "big"),
     ]
+    if terminal:
+        forms = [f for f in forms if len(f) > 3 or f[2:] not in (cut, b"")]
     return rng.choice(forms)
 
 
-def random_key_lines(seed, size, line_ends=(b"\n", b"\r", b"\r\n"), keep=lambda piece: piece):
+def random_key_lines(seed, size, line_ends=(b"\n", b"\r", b"\r\n"), keep=lambda piece: piece, terminal=False):
     """Lines of "10 " and random keys (bytes, UTF-8, sequences whole or cut,
     NUL), each ended by one of `line_ends`, some far longer than 255 keys;
-    every piece of keys goes through `keep`. The bytes and the number of
-    lines."""
+    every piece of keys goes through `keep`; sequences as a `terminal`
+    decodes them without an Esc (sequence_junk). The bytes and the number
+    of lines."""
     rng = random.Random(seed)
     out = bytearray()
     lines = 0
     while len(out) < size:
         out += b"10 "
         for _ in range(rng.randrange(0, 40)):
-            out += keep(no_escape_junk(rng, rng.randrange(0, 30)) if rng.random() < 0.7 else sequence_junk(rng))
+            out += keep(no_escape_junk(rng, rng.randrange(0, 30)) if rng.random() < 0.7 else sequence_junk(rng, terminal))
         out += rng.choice(line_ends)
         lines += 1
     return bytes(out), lines
@@ -370,7 +375,7 @@ class TerminalBadInput(unittest.TestCase):
     def test_random_keys_in_every_line(self):
         # CR is Enter; no Ctrl+\ (the break key).
         keys, lines = random_key_lines(7101, 64 * 1024, line_ends=[b"\r"],
-                                       keep=lambda piece: piece.replace(b"\x1c", b"\x1f"))
+                                       keep=lambda piece: piece.replace(b"\x1c", b"\x1f"), terminal=True)
         out = self.session(keys + b"0\r", "random keys 64 KB")
         self.assertIn("70.42254".encode(), out)
 
@@ -391,11 +396,14 @@ class TerminalBadInput(unittest.TestCase):
         self.session(b"10" + body + b"\r0\r", "NUL, invalid UTF-8, printable 40 KB in one line")
 
     def test_escape_runs_and_cut_sequences(self):
-        # ESC ESC is Esc; DEL after the last ESC makes it an Esc too.
+        # ESC ESC is Esc; DEL after the last ESC makes it an Esc too. A CSI
+        # cut by a control byte is one key of code 0 (ESC O cut at once is
+        # Esc and O on a terminal, so it is not among them).
         keys = b"12" + b"\x1b" * 16384 + b"\x7f5\r"
-        keys += b"10" + b"\x1b[1;\x01" * 2000 + b"\x1bO\x02" * 2000 + b"\r"
+        keys += b"10" + b"\x1b[1;\x01" * 2000 + b"\x1b[5\x02" * 2000 + b"\r"
         keys += b"10\x1b[" + b"1" * 16384 + b"\r"
-        self.session(keys + b"0\r", "ESC runs, cut sequences 64 KB")
+        out = self.session(keys + b"0\r", "ESC runs, cut sequences 64 KB")
+        self.assertEqual(out.count("70.42254".encode()), 2, "both lines of 10 gave their table")
 
     def test_dumb_and_missing_term_print_as_a_teletype(self):
         keys = b"10\r4.194304\r0\r"

@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_runner import run_suite  # noqa: E402
@@ -199,6 +200,27 @@ class TerminalTest(TmuxTestCase):
         self.assertEqual(self.rows_text(run, 1)[0][:40], (PROMPT + "10").ljust(39) + "\u00f7")
         run.send_text("0\r")
         self.finish(run)
+
+    def test_esc_then_a_digit(self):
+        # A multiplexer passes a quick Esc and the next key as one ESC x: the
+        # entry is erased and the digit is its first character, whether the
+        # two come in one write or the digit 0.4 s later.
+        for together in (True, False):
+            with self.subTest(together=together):
+                run = self.start()
+                self.type_and_settle(run, "99", PROMPT + "99")
+                if together:
+                    run.send_hex(b"\x1b1")
+                else:
+                    run.send_hex(b"\x1b")
+                    time.sleep(0.4)  # the gap itself is under test, not a wait for the program
+                    run.send_hex(b"1")
+                self.assertTrue(run.wait_for(lambda: self.rows_text(run, 1)[0] == PROMPT + "1"),
+                                self.rows_text(run, 1))
+                self.type_and_settle(run, "0\r", "75.75758")
+                self.assertEqual(self.rows_text(run, 1)[0][:40], (PROMPT + "10").ljust(39) + "\u00f7")
+                run.send_text("0\r")
+                self.finish(run)
 
     def test_forty_columns(self):
         run = self.start(columns=60)

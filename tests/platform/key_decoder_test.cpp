@@ -12,7 +12,7 @@ using Mode = KeyDecoder::EscapeMode;
 
 // Every byte of `bytes` through one decoder, then the end of the sequence
 // under way (the terminal's ESC timeout or the end of a pipe).
-std::vector<KeyCode> decode(const std::string& bytes, Mode mode = Mode::alt_prefix) {
+std::vector<KeyCode> decode(const std::string& bytes, Mode mode = Mode::escape_then_key) {
     KeyDecoder decoder(mode);
     std::vector<KeyCode> keys;
     auto take = [&keys](const DecodedKeys& d) {
@@ -76,17 +76,21 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    AltAndControl, Decodes,
-    ::testing::Values(Case{"alt_letter", esc + "a", {0x1E00}}, Case{"alt_capital", esc + "Q", {0x1000}},
-                      Case{"alt_digit_row", esc + "1", {0x7800}}, Case{"alt_equals", esc + "=", {0x8300}},
-                      Case{"alt_space", esc + " ", {0x3900}}, Case{"alt_bracket_by_timeout", esc + "[", {0x1A00}},
-                      Case{"alt_o_by_timeout", esc + "O", {0x1800}},
-                      Case{"esc_then_control_byte", esc + "\r", {0x011B, 0x1C0D}},
-                      Case{"esc_then_del", esc + "\x7f", {0x011B, 0x0E08}}, Case{"line_feed_is_enter", "\n", {0x1C0D}},
-                      Case{"tab_is_character_9", "\t", {0x0F09}}, Case{"ctrl_c_is_character_3", "\x03", {0x2E03}},
-                      Case{"ctrl_z_is_character_26", "\x1a", {0x2C1A}},
-                      Case{"nul_is_ctrl_2", std::string(1, '\0'), {0x0300}}, Case{"digit", "7", {0x0837}},
-                      Case{"letter", "a", {0x1E61}}, Case{"capital", "M", {0x324D}}, Case{"space", " ", {0x3920}}),
+    EscapeThenKeyAndControl, Decodes,
+    ::testing::Values(
+        Case{"esc_then_letter", esc + "a", {0x011B, 0x1E61}}, Case{"esc_then_capital", esc + "Q", {0x011B, 0x1051}},
+        Case{"esc_then_digit", esc + "4692.16", {0x011B, 0x0534, 0x0736, 0x0A39, 0x0332, 0x342E, 0x0231, 0x0736}},
+        Case{"esc_then_space", esc + " ", {0x011B, 0x3920}},
+        Case{"esc_then_bracket_by_timeout", esc + "[", {0x011B, 0x1A5B}},
+        Case{"esc_then_o_by_timeout", esc + "O", {0x011B, 0x184F}},
+        Case{"esc_bracket_cut_by_enter", esc + "[\r", {0x011B, 0x1A5B, 0x1C0D}},
+        Case{"esc_then_control_byte", esc + "\r", {0x011B, 0x1C0D}},
+        Case{"esc_then_del", esc + "\x7f", {0x011B, 0x0E08}}, Case{"esc_then_utf8", esc + "\xc3\xb7", {0x011B, 246}},
+        Case{"alt_from_modifier_parameter", esc + "[1;3A", {0x9800}}, Case{"line_feed_is_enter", "\n", {0x1C0D}},
+        Case{"tab_is_character_9", "\t", {0x0F09}}, Case{"ctrl_c_is_character_3", "\x03", {0x2E03}},
+        Case{"ctrl_z_is_character_26", "\x1a", {0x2C1A}}, Case{"nul_is_ctrl_2", std::string(1, '\0'), {0x0300}},
+        Case{"digit", "7", {0x0837}}, Case{"letter", "a", {0x1E61}}, Case{"capital", "M", {0x324D}},
+        Case{"space", " ", {0x3920}}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"huge_parameter", esc + "[99999999999999999999~", {0}}, Case{"mouse_report", esc + "[<0;10;5M", {0}},
         Case{"unknown_ss3", esc + "Oz", {0}}, Case{"cut_by_enter", esc + "[1\r", {0, 0x1C0D}},
         Case{"cut_by_esc", esc + "[1;5" + esc + "[D", {0, 0x4B00}}, Case{"cut_by_end", esc + "[1;5", {0}},
-        Case{"ss3_cut_by_enter", esc + "O\r", {0x1800, 0x1C0D}},
+        Case{"ss3_cut_by_enter", esc + "O\r", {0x011B, 0x184F, 0x1C0D}},
+        Case{"ss3_cut_by_utf8", esc + "O\xc3\xb7", {0x011B, 0x184F, 246}},
         Case{"long_garbage_is_one_key", esc + "[" + std::string(500, '1') + "~a", {0, 0x1E61}},
         Case{"long_garbage_cut_by_enter", esc + "[" + std::string(500, ';') + "\r", {0, 0x1C0D}},
         Case{"at_the_limit", esc + "[" + std::string(KeyDecoder::sequence_limit - 3, '1') + "~", {0}},
@@ -169,7 +174,7 @@ TEST(KeyDecoderProgress, FinishWithNothingUnderWayGivesNothing) {
 // Every byte, alone: exactly one key (ESC and UTF-8 lead bytes once the
 // sequence is ended).
 TEST(KeyDecoderExhaustive, EverySingleByteIsOneKey) {
-    for (Mode mode : {Mode::alt_prefix, Mode::lone_escape}) {
+    for (Mode mode : {Mode::escape_then_key, Mode::lone_escape}) {
         for (int b = 0; b < 256; ++b) {
             EXPECT_EQ(decode(std::string(1, static_cast<char>(b)), mode).size(), 1u) << b;
         }
@@ -179,7 +184,7 @@ TEST(KeyDecoderExhaustive, EverySingleByteIsOneKey) {
 // Every pair of bytes: one or two keys, and a pair of plain ASCII
 // characters is two keys with those character codes.
 TEST(KeyDecoderExhaustive, EveryPairOfBytesIsOneOrTwoKeys) {
-    for (Mode mode : {Mode::alt_prefix, Mode::lone_escape}) {
+    for (Mode mode : {Mode::escape_then_key, Mode::lone_escape}) {
         for (int a = 0; a < 256; ++a) {
             for (int b = 0; b < 256; ++b) {
                 const std::string bytes{static_cast<char>(a), static_cast<char>(b)};
@@ -195,14 +200,12 @@ TEST(KeyDecoderExhaustive, EveryPairOfBytesIsOneOrTwoKeys) {
     }
 }
 
-// ESC and any printable byte on a terminal: one key without a character
-// (ESC O then keypad bytes are the exception: they carry their character).
-TEST(KeyDecoderExhaustive, AltWithEveryPrintableHasNoCharacter) {
+// ESC and any printable byte on a terminal, the sequence then ended by the
+// timeout: the Esc key, then that byte's own key.
+TEST(KeyDecoderExhaustive, EscWithEveryPrintableIsEscThenThatKey) {
     for (int b = 0x20; b < 0x7F; ++b) {
-        if (b == 'O') continue;
-        const std::vector<KeyCode> keys = decode(esc + static_cast<char>(b));
-        ASSERT_EQ(keys.size(), 1u) << b;
-        EXPECT_EQ(keys[0] & 0xFF, 0) << b;
+        const std::vector<KeyCode> expected = {keys::escape, decode(std::string(1, static_cast<char>(b)))[0]};
+        EXPECT_EQ(decode(esc + static_cast<char>(b)), expected) << b;
     }
 }
 

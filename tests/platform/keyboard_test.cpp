@@ -342,10 +342,17 @@ TEST(TerminalKeyboard, EscAloneIsEscOnceTheSequenceTimesOut) {
     TerminalKeyboard keyboard(pty.follower);
     pty.type("\x1b");
     EXPECT_EQ(next_key(keyboard), keys::escape);
+    // In one write, as a multiplexer passes a quick Esc and the next key:
+    // the Esc key, then the key.
     pty.type(
         "\x1b"
-        "a");  // in one write: Alt+A
-    EXPECT_EQ(next_key(keyboard), 0x1E00);
+        "4");
+    EXPECT_EQ(next_key(keyboard), keys::escape);
+    EXPECT_EQ(next_key(keyboard), 0x0534);
+    // ESC [ that goes no further within the timeout: Esc, then '['.
+    pty.type("\x1b[");
+    EXPECT_EQ(next_key(keyboard), keys::escape);
+    EXPECT_EQ(next_key(keyboard), 0x1A5B);
 }
 
 TEST(TerminalKeyboard, DiscardFlushesTypeAhead) {

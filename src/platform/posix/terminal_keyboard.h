@@ -40,7 +40,7 @@ private:
     int fd_;
     const JobSignalFlags* job_flags_ = nullptr;
     bool ended_ = false;
-    KeyDecoder decoder_{KeyDecoder::EscapeMode::alt_prefix};
+    KeyDecoder decoder_{KeyDecoder::EscapeMode::escape_then_key};
     KeyQueue keys_;
     Clock::time_point sequence_deadline_{};
 };
