@@ -32,6 +32,11 @@ private:
     std::size_t start_;
 };
 
+// Without colours, and with only the 16 SGR colours (where many terminals
+// draw 37 and 97 almost alike), the bright bit is also shown as bold, as
+// the PC's intensity bit was on the terminals of its time.
+bool bright_is_bold(ColourMode mode) { return mode == ColourMode::monochrome || mode == ColourMode::basic16; }
+
 void add_foreground(Parameters& p, ColourMode mode, std::uint8_t look) {
     p.add_colour(mode, ColourLayer::foreground, look & 0x0F);
 }
@@ -46,9 +51,8 @@ void whole(Parameters p, ColourMode mode, std::uint8_t look) {
     if (mode != ColourMode::monochrome) {
         add_foreground(p, mode, look);
         add_background(p, mode, look);
-    } else if (look & bright) {
-        p.add(1);
     }
+    if (bright_is_bold(mode) && (look & bright)) p.add(1);
     if (look & blinking) p.add(5);
 }
 
@@ -57,9 +61,8 @@ void difference(Parameters p, ColourMode mode, std::uint8_t from, std::uint8_t t
     if (mode != ColourMode::monochrome) {
         if ((from & 0x0F) != (to & 0x0F)) add_foreground(p, mode, to);
         if ((from & 0x70) != (to & 0x70)) add_background(p, mode, to);
-    } else if ((from & bright) != (to & bright)) {
-        p.add(to & bright ? 1 : 22);
     }
+    if (bright_is_bold(mode) && (from & bright) != (to & bright)) p.add(to & bright ? 1 : 22);
     if ((from & blinking) != (to & blinking)) p.add(to & blinking ? 5 : 25);
 }
 

@@ -5,7 +5,8 @@
 // and the next sequence then starts with a reset and gives everything.
 //
 //   colours     foreground and background as the colour mode gives them
-//               (sgr_colour.h); blink 5, off 25
+//               (sgr_colour.h); blink 5, off 25; in the 16-colour mode
+//               foreground 8-15 also bold (1, off 22)
 //   monochrome  (NO_COLOR) no colour at all: foreground 8-15 bold (1, off
 //               22), blink 5 / 25
 #pragma once

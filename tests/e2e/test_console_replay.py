@@ -107,6 +107,8 @@ class ConsoleReplayTest(unittest.TestCase):
                     continue  # a blank erased in its background by a line feed: no foreground to show
                 self.assertEqual(cell.fg, attr & 15, where)
                 self.assertEqual(cell.blink, bool(attr & 0x80), where)
+                # In 16 colours a bright foreground is bold as well.
+                self.assertEqual(cell.bold, colours == "16" and bool(attr & 8), where)
 
     def test_random_scripts(self):
         # A terminal type whose entry has bce (rows scrolled in are left to

@@ -52,7 +52,11 @@ class TerminalTest(TmuxTestCase):
                     fg = {c.fg for c in row[39:70]}
                     self.assertEqual(fg, {15 if bright.get(r + 1) else 7}, f"row {r} colours {fg}")
                     self.assertEqual({c.bg for c in row[39:70]}, {0})
+                    # In 16 colours a bright line is bold too (many themes draw 37 and 97 alike).
+                    want_bold = colours == "16" and bright.get(r + 1, False)
+                    self.assertEqual({c.bold for c in row[39:70]}, {want_bold}, f"row {r} bold")
                 self.assertEqual({c.fg for c in screen[0][:27]}, {7})  # the prompt in light grey
+                self.assertEqual({c.bold for c in screen[0][:27]}, {False})
                 # The cursor waits after the second prompt.
                 self.assertEqual(run.cursor()[:2], (28, 8))
                 run.send_text("0\r")
@@ -89,6 +93,8 @@ class TerminalTest(TmuxTestCase):
                     screen = run.screen()
                     for r, colour in enumerate(rows):
                         self.assertEqual({c.fg for c in screen[r][39:70]}, {colour}, f"{typed} row {r + 1}")
+                        self.assertEqual({c.bold for c in screen[r][39:70]}, {colours == "16" and colour == 15},
+                                         f"{typed} row {r + 1} bold")
                     run.send_text("0\r")
                     self.finish(run)
 

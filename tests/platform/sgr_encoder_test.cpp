@@ -18,17 +18,17 @@ TEST(SgrEncoder, FromAnUnknownStateEverythingIsExplicit) {
     // terminal colours: 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan.
     const Case cases[] = {
         {ColourMode::basic16, 0x07, "\x1b[0;37;40m"},
-        {ColourMode::basic16, 0x0F, "\x1b[0;97;40m"},
+        {ColourMode::basic16, 0x0F, "\x1b[0;97;40;1m"},
         {ColourMode::basic16, 0x70, "\x1b[0;30;47m"},
-        {ColourMode::basic16, 0x0C, "\x1b[0;91;40m"},
-        {ColourMode::basic16, 0x18, "\x1b[0;90;44m"},
-        {ColourMode::basic16, 0x9C, "\x1b[0;91;44;5m"},
+        {ColourMode::basic16, 0x0C, "\x1b[0;91;40;1m"},
+        {ColourMode::basic16, 0x18, "\x1b[0;90;44;1m"},
+        {ColourMode::basic16, 0x9C, "\x1b[0;91;44;1;5m"},
         {ColourMode::basic16, 0x80, "\x1b[0;30;40;5m"},
-        {ColourMode::basic16, 0x4E, "\x1b[0;93;41m"},
+        {ColourMode::basic16, 0x4E, "\x1b[0;93;41;1m"},
         {ColourMode::basic16, 0x31, "\x1b[0;34;46m"},
         {ColourMode::basic16, 0x62, "\x1b[0;32;43m"},
         {ColourMode::basic16, 0x55, "\x1b[0;35;45m"},
-        {ColourMode::basic16, 0x2B, "\x1b[0;96;42m"},
+        {ColourMode::basic16, 0x2B, "\x1b[0;96;42;1m"},
         {ColourMode::monochrome, 0x07, "\x1b[0m"},
         {ColourMode::monochrome, 0x0F, "\x1b[0;1m"},
         {ColourMode::monochrome, 0x87, "\x1b[0;5m"},
@@ -60,12 +60,16 @@ TEST(SgrEncoder, FromAKnownStateOnlyWhatDiffers) {
         const char* sgr;
     };
     const Case cases[] = {
-        {ColourMode::basic16, 0x07, 0x0F, "\x1b[97m"},
-        {ColourMode::basic16, 0x0F, 0x07, "\x1b[37m"},
+        // In 16 colours a bright foreground is bold as well.
+        {ColourMode::basic16, 0x07, 0x0F, "\x1b[97;1m"},
+        {ColourMode::basic16, 0x0F, 0x07, "\x1b[37;22m"},
+        {ColourMode::basic16, 0x0F, 0x0E, "\x1b[93m"},
+        {ColourMode::basic16, 0x08, 0x0F, "\x1b[97m"},
+        {ColourMode::basic16, 0x8F, 0x07, "\x1b[0;37;40m"},
         {ColourMode::basic16, 0x07, 0x17, "\x1b[44m"},
         {ColourMode::basic16, 0x07, 0x87, "\x1b[5m"},
         {ColourMode::basic16, 0x87, 0x07, "\x1b[25m"},
-        {ColourMode::basic16, 0x07, 0x9C, "\x1b[91;44;5m"},
+        {ColourMode::basic16, 0x07, 0x9C, "\x1b[91;44;1;5m"},
         {ColourMode::basic16, 0x07, 0x77, "\x1b[47m"},
         {ColourMode::basic16, 0x07, 0x04, "\x1b[31m"},
         {ColourMode::monochrome, 0x07, 0x0F, "\x1b[1m"},
@@ -103,7 +107,7 @@ TEST(SgrEncoder, ForgottenStateStartsOverWithAReset) {
     EXPECT_FALSE(sgr.in_force().has_value());
     out.clear();
     sgr.set(0x0F, out);
-    EXPECT_EQ(out.view(), "\x1b[0;97;40m");
+    EXPECT_EQ(out.view(), "\x1b[0;97;40;1m");
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
              c.set_colour(15, std::nullopt, std::nullopt, ProgramPosition::none);
              c.write_text("AB");
          },
-         "\x1b[97mAB"},
+         "\x1b[97;1mAB"},
         {"division sign", [](Console& c) { c.write_text("\xF6"); }, "\xC3\xB7"},
         {"a space over a space: written again, shorter than a move", [](Console& c) { c.write_text(" "); }, " "},
         {"nothing changes", [](Console& c) { c.ensure_room(3); }, ""},
@@ -277,7 +277,7 @@ TEST(TerminalDisplay, KnownChangesAreExactBytes) {
              c.set_colour(15, std::nullopt, std::nullopt, ProgramPosition::none);
              c.write_text(" b");
          },
-         "a\x1b[97m b"},
+         "a\x1b[97;1m b"},
     };
     for (const auto& c : cases) {
         Drawn d;
