@@ -1,11 +1,16 @@
 // The program on a POSIX system: picks the display and keyboard for what
 // standard output and input are (terminal, terminal without cursor control,
-// pipe), installs the break and job-control signals and runs the frame. A
-// terminal display takes its size from COLUMNS and LINES when the terminal
-// reports none, and shows its colours in the mode chosen from NO_COLOR,
-// XTALDIV_COLORS, COLORTERM and terminfo.
+// pipe), installs the break and job-control signals and runs the frame.
+// With keys from a terminal and standard output elsewhere (`xtaldiv | tee
+// log`), the screen is drawn on the controlling terminal (/dev/tty) and the
+// transcript still goes to standard output. A terminal display takes its
+// size from COLUMNS and LINES when the terminal reports none, and shows its
+// colours in the mode chosen from NO_COLOR, XTALDIV_COLORS, COLORTERM and
+// terminfo.
 #include "host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_session.h"
 #include "platform/posix/terminfo.h"
+#include "platform/screen_with_transcript.h"
 #include "platform/stream_keyboard.h"
 #include "platform/teletype_display.h"
 #include "platform/terminal_display.h"
@@ -39,6 +45,41 @@ bool drawable_terminal(int fd) {
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+// A descriptor opened here and closed at the end; -1 for none.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    ~OwnedFd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The controlling terminal, opened to draw on; -1 when there is none. Its
+// descriptor is above the standard streams: a closed standard output stays
+// closed (and its writes fail as they would without the terminal).
+int open_controlling_terminal() {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+
+// How the transcript goes out beside a screen: the reader of a pipe or a
+// socket (tee, say) may write to the terminal the screen is drawn on, so
+// there it is written at the end; elsewhere (a file) as it goes.
+ScreenWithTranscript::Lines transcript_lines(int fd) {
+    struct stat status {};
+    const bool pipe = fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+    return pipe ? ScreenWithTranscript::Lines::at_the_end : ScreenWithTranscript::Lines::as_it_goes;
+}
+
 }  // namespace
 
 const char* const* host_environment() { return environ; }
@@ -53,50 +94,60 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     JobSignalFlags job_flags;
     JobControl job(job_flags);
     const bool keys_from_terminal = isatty(STDIN_FILENO) != 0;
-    const bool screen_on_terminal = drawable_terminal(STDOUT_FILENO);
+    const bool transcript = isatty(STDOUT_FILENO) == 0;
+    // Keys from a terminal, output elsewhere: the screen goes to the
+    // controlling terminal, where one can be opened.
+    const OwnedFd controlling(keys_from_terminal && transcript ? open_controlling_terminal() : -1);
+    const int screen_fd = controlling.fd() >= 0 ? controlling.fd() : STDOUT_FILENO;
+    const bool screen_on_terminal = drawable_terminal(screen_fd);
     // Without a terminal the signals keep their default actions: a stop
     // then needs no terminal handling and must not wait for a key. With one,
     // they are caught before its modes change, so no stop finds them changed.
     std::optional<JobSignals> job_signals;
     if (keys_from_terminal || screen_on_terminal) job_signals.emplace(job_flags);
-
-    // The display first: what can fail before the program's own ending
+    // The displays first: what can fail before the program's own ending
     // exists (the terminal database, the size) is done before the
     // terminal's modes change.
-    std::unique_ptr<Display> display;
+    std::unique_ptr<Display> screen;
     TerminalDisplay* terminal_display = nullptr;
     if (screen_on_terminal) {
-        TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
+        TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), screen_fd);
         // A size the terminal does not report (COLUMNS and LINES, or 80 x 25)
         // may be wider than it is: autowrap then stays off, so a row drawn past
         // the real last column is cut there instead of wrapping and scrolling.
-        if (!query_terminal_size(STDOUT_FILENO)) capabilities.deferred_wrap = false;
+        if (!query_terminal_size(screen_fd)) capabilities.deferred_wrap = false;
         auto terminal = std::make_unique<TerminalDisplay>(
-            STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
+            screen_fd, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
             colour_mode_of_process(capabilities.colours), capabilities);
         terminal->never_block_after(break_request.signal_mark());
         terminal_display = terminal.get();
-        display = std::move(terminal);
-    } else if (isatty(STDOUT_FILENO)) {
+        screen = std::move(terminal);
+    } else if (isatty(screen_fd)) {
         const TerminalSize size =
-            terminal_size(STDOUT_FILENO, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
-        auto teletype = std::make_unique<TeletypeDisplay>(STDOUT_FILENO, size.columns, size.rows);
+            terminal_size(screen_fd, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
+        auto teletype = std::make_unique<TeletypeDisplay>(screen_fd, size.columns, size.rows);
         teletype->never_block_after(break_request.signal_mark());
-        display = std::move(teletype);
-    } else {
+        screen = std::move(teletype);
+    }
+    std::unique_ptr<Display> lines;
+    if (transcript) {
         // A reader that has gone away ends the program as the break key does:
         // nothing more can be shown, and endless input would otherwise run on.
-        auto transcript = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
-        transcript->never_block_after(break_request.signal_mark());
-        display = std::move(transcript);
+        auto text = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
+        text->never_block_after(break_request.signal_mark());
+        lines = std::move(text);
     }
+    std::unique_ptr<ScreenWithTranscript> screen_and_lines;
+    if (screen && lines) {
+        screen_and_lines = std::make_unique<ScreenWithTranscript>(*screen, *lines, transcript_lines(STDOUT_FILENO));
+    }
+    Display& display = screen_and_lines ? *screen_and_lines : screen ? *screen : *lines;
 
     // The terminal's modes, entered and left in one place: raw mode from
     // here on when the keys come from a terminal (else, on a terminal drawn
     // with cursor control, whose stops are then serviced, output processing
     // off), and back on every way out.
-    TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency,
-                            screen_on_terminal ? STDOUT_FILENO : -1);
+    TerminalSession session(keys_from_terminal ? STDIN_FILENO : -1, &emergency, screen_on_terminal ? screen_fd : -1);
     // Keys from a terminal left in the shell's modes would come a line at
     // a time and be echoed by the terminal itself: the program ends instead.
     if (keys_from_terminal && !session.raw_mode()) {
@@ -106,6 +157,9 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
         terminal_display->set_session(session);
         session.attach_screen(*terminal_display);
     }
+    // The keyboard's modes back before the transcript goes out: its reader
+    // (tee) may copy it to this terminal.
+    if (screen_and_lines) screen_and_lines->after_screen_closed([&session] { session.leave_raw_mode(); });
 
     std::unique_ptr<Keyboard> keyboard;
     if (keys_from_terminal) {
@@ -117,11 +171,11 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
         stream->wake_on(job_flags);
         keyboard = std::move(stream);
     }
-    keyboard->set_flush_before_wait([&shown = *display] { shown.before_wait(); });
+    keyboard->set_flush_before_wait([&display] { display.before_wait(); });
     if (job_signals) job.attach(session);
     JobControlledKeyboard keys(*keyboard, job);
 
-    return run_program(*display, keys, break_request, profile, &failure);
+    return run_program(display, keys, break_request, profile, &failure);
 }
 
 }  // namespace xtaldiv

@@ -74,11 +74,13 @@ void TranscriptRows::fill(int row, Cell cell) {
 }
 
 void TranscriptRows::scroll() {
+    if (rows_.empty()) return;
     rows_[first_].kept = false;
     first_ = index(2);
 }
 
 std::size_t TranscriptRows::line(int row, char* out) const {
+    if (rows_.empty()) return 0;  // no grid told: every row is read from the grid
     const Row& r = rows_[index(row)];
     if (!r.kept) return 0;
     // A space in UTF-8 is always the glyph of a blank (32 or 0): the

@@ -4,7 +4,9 @@
 // written forward only: blank from a clear or a scroll, then cells put at
 // or after the column where the last put ended. A row written over
 // (Backspace's blank, a put on a cell already put, a fill that is not
-// blank) is given up and read from the grid when it is written.
+// blank) is given up and read from the grid when it is written. Until a
+// reset tells the grid, no row is kept (a display that shares the
+// console's puts with no one else may not be told them).
 #pragma once
 #include <array>
 #include <cstddef>

@@ -77,15 +77,22 @@ class WriteErrors(unittest.TestCase):
         self.assertEqual(p.stderr.read(), FULL)
         p.stderr.close()
 
-    def test_keys_on_a_terminal_output_to_a_full_disk(self):
-        run = TmuxRun(BIN, args="> /dev/full")
-        self.addCleanup(run.close)
-        self.assertTrue(run.wait_for(lambda: run.modes() != run.before_modes()), "not in raw mode")
-        run.send_text("10\r0\r")
-        self.assertTrue(run.ended(), "program did not end")
-        self.assertEqual(run.exit_code(), 74)
-        self.assertTrue(run.modes_restored(), "terminal modes not restored")
-        self.assertIn(FULL.decode().strip(), run.text())
+    def test_keys_on_a_terminal_output_to_a_full_disk_or_closed(self):
+        # The screen is drawn on the terminal all the same; the transcript's
+        # write fails as it would without it (a closed standard output is
+        # not taken over by the terminal opened to draw on).
+        for args, message in (("> /dev/full", FULL), (">&-", b"xtaldiv: write error: Bad file descriptor\n")):
+            with self.subTest(output=args):
+                run = TmuxRun(BIN, args=args)
+                self.addCleanup(run.close)
+                self.assertTrue(run.wait_for(lambda: run.modes() != run.before_modes()), "not in raw mode")
+                run.send_text("10\r")
+                self.assertTrue(run.wait_text("75.75758"), "the table not drawn on the terminal")
+                run.send_text("0\r")
+                self.assertTrue(run.ended(), "program did not end")
+                self.assertEqual(run.exit_code(), 74)
+                self.assertTrue(run.modes_restored(), "terminal modes not restored")
+                self.assertIn(message.decode().strip(), run.text())
 
 
 class HangUp(unittest.TestCase):

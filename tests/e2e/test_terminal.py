@@ -79,6 +79,52 @@ class TerminalTest(TmuxTestCase):
         self.assertEqual({c.fg for c in screen[3][39:70]}, {15})  # 68: bright
         self.assertEqual({c.fg for c in screen[1][39:70]}, {7})   # 70: light grey
 
+    def test_keys_from_the_terminal_output_redirected(self):
+        # xtaldiv | tee log, xtaldiv > log: the screen is drawn on the
+        # terminal while the user types, and log is the pipe's transcript of
+        # the same keys, byte for byte. 4692.16 scrolls 1,236 lines through.
+        for redirect in ('| tee "$2" > /dev/null', '| tee "$2"', '> "$2"'):
+            with self.subTest(redirect=redirect):
+                folder = tempfile.mkdtemp(prefix="xtaldiv-redirected-")
+                script, log = os.path.join(folder, "run.sh"), os.path.join(folder, "log")
+                with open(script, "w") as f:
+                    f.write(f'"$1" {redirect}\n')
+                run = TmuxRun("/bin/sh", args=f"{shlex.quote(script)} {shlex.quote(BIN)} {shlex.quote(log)}")
+                self.addCleanup(run.close)
+                self.assertTrue(run.wait_text(PROMPT.rstrip()), "no prompt on the terminal")
+                self.type_and_settle(run, "10", PROMPT + "10")
+                self.type_and_settle(run, "\r", "75.75758")
+                self.assertEqual(run.cursor()[:2], (28, 8))
+                screen = run.screen()
+                self.assertEqual({c.fg for c in screen[3][39:70]}, {15})  # 68: bright
+                run.send_text("4692.16\r")
+                # The grid's last rows, undisturbed by the transcript: the
+                # last 25 lines of the pipe's transcript of the same keys.
+                want = [w.rstrip() for w in transcript(b"10\n4692.16\n").split("\n")[:-1]][-25:]
+                self.assertTrue(run.wait_for(lambda: self.rows_text(run, 25) == want, timeout=20),
+                                self.rows_text(run, 25))
+                run.send_text("0\r")
+                self.finish(run)
+                with open(log, "rb") as f:
+                    self.assertEqual(f.read().decode("utf-8"), transcript(b"10\n4692.16\n0\n"))
+
+    def test_keys_from_a_terminal_that_is_not_controlling(self):
+        # No controlling terminal to draw on (setsid): the transcript alone,
+        # as with output redirected before, and the keys still work.
+        folder = tempfile.mkdtemp(prefix="xtaldiv-setsid-")
+        script, log = os.path.join(folder, "run.sh"), os.path.join(folder, "log")
+        with open(script, "w") as f:
+            f.write('setsid -w "$1" > "$2"\n')
+        run = TmuxRun("/bin/sh", args=f"{shlex.quote(script)} {shlex.quote(BIN)} {shlex.quote(log)}")
+        self.addCleanup(run.close)
+        # Nothing shows that the program runs but its keyboard's raw mode.
+        self.assertTrue(run.wait_for(lambda: run.modes() != run.before_modes()), "raw mode never entered")
+        run.send_text("10\r0\r")
+        self.finish(run)
+        self.assertNotIn("(MHz)", run.text())
+        with open(log, "rb") as f:
+            self.assertEqual(f.read().decode("utf-8"), transcript(b"10\n0\n"))
+
     def test_worked_examples_colours(self):
         # Rows of each table in order, bright (15) or light grey (7), text equal to the transcript.
         cases = {"20": [7, 7, 15, 15, 15, 15, 15, 7, 7], "4.194304": [7, 15, 7, 7], "1": [7]}
