@@ -33,9 +33,16 @@
 // comes before the next glyph. Where the terminal defers a wrap to that next
 // glyph (terminfo's am and xenl) the motion cancels it and autowrap stays on:
 // terminal emulators keep their fast path for plain text only with autowrap
-// on. Elsewhere autowrap is off from the first present until close. When the
-// terminal is shorter than the grid a scroll is a line feed on its bottom
-// row; when it is taller the changed rows are drawn again instead.
+// on. Elsewhere autowrap is off from the first present until close.
+//
+// A terminal shorter than the grid shows a window of its rows that keeps the
+// cursor in sight (its lowest rows when the cursor is there). The window
+// moves down by line feeds on the terminal's bottom row, each row drawn
+// before it moves up, so the rows that leave the top go into the scrollback
+// in order; it moves up (after a clear) by drawing it anew, and a resize
+// draws it anew too, from the top on a terminal as tall as the grid. A scroll
+// of the grid is a line feed on the terminal's bottom row; on a terminal
+// taller than the grid the changed rows are drawn again instead.
 #include "platform/terminal_display.h"
 
 #include <algorithm>
@@ -116,6 +123,7 @@ void TerminalDisplay::begin(const ScreenView& screen) {
         shown_width_ = screen.width;
         shown_height_ = screen.height;
         shown_top_ = 0;
+        window_ = 0;
         pending_.reset(screen.height);
     }
 }
@@ -215,7 +223,7 @@ void TerminalDisplay::move_cursor(const ScreenView& screen, int column, int row)
     // where it can be shorter than the best so far.
     Motion best;
     best.add("\x1b[");
-    best.add_number(row);
+    best.add_number(row - window_);  // the terminal's row: the window's top is its first
     if (column > 1) {
         best.add(';');
         best.add_number(column);
@@ -357,12 +365,50 @@ void TerminalDisplay::erase_cells(const ScreenView& screen, int column, int row,
 
 void TerminalDisplay::draw_changes(const ScreenView& screen) {
     if (!screen.cells_in_use) return;  // before the first clear the screen stays as it was
+    follow_cursor(screen);
+    draw_window(screen);
+}
+
+int TerminalDisplay::window_for(const ScreenView& screen) const {
+    const int shown = visible_rows(screen);
+    const int lowest = screen.height - shown;
+    int top = std::clamp(window_, 0, lowest);
+    if (screen.cursor_row <= top) top = screen.cursor_row - 1;
+    if (screen.cursor_row > top + shown) top = screen.cursor_row - shown;
+    return std::clamp(top, 0, lowest);
+}
+
+void TerminalDisplay::follow_cursor(const ScreenView& screen) {
+    const int top = window_for(screen);
+    if (top < window_) {
+        // Up: the terminal cannot scroll back, so the window is drawn anew.
+        window_ = top;
+        std::fill(shown_.begin(), shown_.end(), Shown{});
+        mark_whole(1, screen.height, screen.width);
+        return;
+    }
+    // Down a row at a time, by a line feed on the terminal's bottom row:
+    // each row is drawn before it moves up, so the rows that leave the top
+    // go into the scrollback as the grid has them, in order.
+    while (window_ < top) {
+        draw_window(screen);
+        go_to(screen, 1, last_shown_row(screen));
+        buffer_ += '\n';
+        fill_shown(shown_row(window_ + 1), screen.width, Shown{});
+        ++window_;
+        // The cursor stays on the terminal's bottom row, now the next grid row.
+        cursor_row_ = last_shown_row(screen);
+        mark_whole(cursor_row_, cursor_row_, screen.width);
+    }
+}
+
+void TerminalDisplay::draw_window(const ScreenView& screen) {
     const int columns = visible_columns(screen);
     // Runs of blanks are erased where the terminal erases in the
     // background colour; elsewhere their blanks are written.
     const bool erase = capabilities_.back_colour_erase && capabilities_.erase_characters;
-    const int last = std::min(pending_.last(), visible_rows(screen));
-    for (int row = pending_.first(); row <= last; ++row) {
+    const int last = std::min(pending_.last(), last_shown_row(screen));
+    for (int row = std::max(pending_.first(), window_ + 1); row <= last; ++row) {
         ChangedColumns span = pending_.columns(row);
         if (!span.any()) continue;
         span.last = std::min(span.last, columns);
@@ -384,8 +430,8 @@ void TerminalDisplay::draw_changes(const ScreenView& screen) {
             column = draw_run(cells, shown, column + 1, span.last, !erase) - 1;
         }
     }
-    // Changes below the terminal's bottom row are dropped with the rest: a
-    // resize repaints every row.
+    // Changes outside the window are dropped with the rest: a row that comes
+    // into it is drawn whole, and a resize repaints every row.
     pending_.clear();
 }
 
@@ -413,8 +459,8 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
         return;
     }
     // On a terminal as tall as the grid or shorter, the terminal's bottom
-    // row is the last one shown.
-    const int bottom = size_.rows;
+    // row is the window's last.
+    const int bottom = last_shown_row(screen);
     go_to(screen, 1, bottom);
     const bool erased_in_colour = capabilities_.back_colour_erase && screen.cells_in_use;
     if (erased_in_colour) {
@@ -426,6 +472,8 @@ void TerminalDisplay::scroll_terminal(const ScreenView& screen) {
     shown_top_ = (shown_top_ + 1) % shown_height_;
     const Shown scrolled_in = erased_in_colour ? Shown{Cell{32, screen.blank.attr}, true, true} : Shown{};
     fill_shown(shown_row(bottom), screen.width, scrolled_in);
+    // The row that moved up out of the window is in the scrollback now.
+    if (window_ > 0) fill_shown(shown_row(window_), screen.width, Shown{});
     if (bottom < screen.height) {
         // The grid's next row moves into the terminal's bottom row, and the
         // grid's new bottom row has never been drawn.
@@ -448,7 +496,8 @@ void TerminalDisplay::before_scroll(const ScreenView& screen) {
 
 void TerminalDisplay::show_cursor_cell(const ScreenView& screen) {
     cursor_due_ = false;
-    go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
+    go_to(screen, std::min(screen.cursor_column, size_.columns),
+          std::clamp(screen.cursor_row, window_ + 1, last_shown_row(screen)));
     if (cursor_visible_ != screen.cursor_visible) {
         cursor_visible_ = screen.cursor_visible;
         buffer_ += screen.cursor_visible ? cursor_show : cursor_hide;
@@ -476,7 +525,8 @@ void TerminalDisplay::present(const ScreenView& screen) {
 // (colours reset, the cursor visible, autowrap on).
 void TerminalDisplay::leave(const ScreenView& screen) {
     cursor_due_ = false;
-    go_to(screen, std::min(screen.cursor_column, size_.columns), std::min(screen.cursor_row, size_.rows));
+    go_to(screen, std::min(screen.cursor_column, size_.columns),
+          std::clamp(screen.cursor_row, window_ + 1, last_shown_row(screen)));
     session_->leave_screen(buffer_);
     sgr_.forget();
     cursor_visible_ = true;
@@ -535,6 +585,9 @@ void TerminalDisplay::repaint() {
     enter_screen();
     std::fill(shown_.begin(), shown_.end(), Shown{});
     mark_whole(1, last_.height, last_.width);
+    // On a terminal shorter than the grid, the rows around the cursor; on
+    // one as tall or taller, from the top.
+    window_ = window_for(last_);
     forget_terminal();
     draw_changes(last_);
     show_cursor_cell(last_);

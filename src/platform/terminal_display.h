@@ -6,7 +6,9 @@
 // a repaint or close, and whenever it passes flush_bound bytes.
 //
 // The console's geometry is fixed at start; the terminal's size may change
-// later: only the cells inside both are drawn. As the session's screen,
+// later: only the cells inside both are drawn, and a terminal shorter than
+// the grid shows the rows around the cursor, so the line being typed stays
+// in sight. As the session's screen,
 // suspend() leaves the terminal as close() does but without the line end;
 // resume() and resized() take the terminal's size again and repaint the
 // whole grid and the cursor. The screen's modes are entered and left
@@ -110,13 +112,24 @@ private:
     void repaint();
     void leave(const ScreenView& screen);
     int visible_rows(const ScreenView& screen) const;
+    // The grid row on the terminal's last row shown.
+    int last_shown_row(const ScreenView& screen) const { return window_ + visible_rows(screen); }
+    // The window that keeps the screen's cursor row in sight, moved as
+    // little as it can from where it is.
+    int window_for(const ScreenView& screen) const;
+    // The window moved to window_for: down by line feeds on the terminal's
+    // bottom row, up by drawing it anew.
+    void follow_cursor(const ScreenView& screen);
     int visible_columns(const ScreenView& screen) const;
     void show_cursor_cell(const ScreenView& screen);
     // Adds the screen's changes to those not drawn yet.
     void gather(const ScreenView& screen);
     // Rows first..last to be compared whole at the next drawing.
     void mark_whole(int first, int last, int width);
+    // The window follows the cursor, then its changes are drawn.
     void draw_changes(const ScreenView& screen);
+    // Draws the changes in the window's rows and drops those outside it.
+    void draw_window(const ScreenView& screen);
     // The terminal shows `cell` already where it shows `drawn`; a blank over
     // an erased cell looks the same whatever its foreground.
     bool shows(const Shown& drawn, const Cell& cell) const {
@@ -171,6 +184,9 @@ private:
     int shown_width_ = 0;
     int shown_height_ = 0;
     int shown_top_ = 0;
+    // Grid rows above the terminal's first row: a terminal shorter than the
+    // grid shows rows window_ + 1 on, around the cursor (the window).
+    int window_ = 0;
     // The changes not drawn yet.
     ChangedRows pending_;
     bool started_ = false;

@@ -221,14 +221,14 @@ class JobControlTest(TmuxTestCase):
         self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:30].rstrip() for w in want[:8]]),
                         f"small screen {self.rows_text(run)!r}")
         # Cycles on the small terminal: the grid scrolls while only 8 of its
-        # rows are shown.
+        # rows are shown, those around the cursor: its lowest, with the prompt.
         for k in keys[1:]:
             run.send_hex(k)
         want = rows_at_prompt(b"".join(keys).replace(b"\r", b"\n"))
-        self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:30].rstrip() for w in want[:8]]),
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:30].rstrip() for w in want[17:]]),
                         f"small screen after scrolling {self.rows_text(run)!r}")
         run.resize(25, 4)
-        self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:25].rstrip() for w in want[:4]]),
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run) == [w[:25].rstrip() for w in want[21:]]),
                         f"screen of 25 x 4 {self.rows_text(run)!r}")
         run.resize(80, 25)
         want = rows_at_prompt(b"".join(keys).replace(b"\r", b"\n"))
@@ -243,6 +243,31 @@ class JobControlTest(TmuxTestCase):
                 self.assertIn(cell.fg, (7, 15))
                 self.assertEqual(cell.bg, 0)
         run.send_text("0\r")
+        self.finish(run)
+
+    def test_a_short_pane_shows_the_prompt_row_with_the_typed_text(self):
+        # Shrunk to 48 x 12 during the 10 MHz example, with the prompt below
+        # row 12: the pane shows the grid's rows around the cursor, so the
+        # entry being typed is in sight; grown back, the grid from the top.
+        run = self.start(own_process_group=False)
+        run.send_text("20\r10\r")
+        self.assertTrue(run.wait_for(lambda: run.text().count("(MHz)") == 3))
+        run.resize(48, 12)
+        self.assertTrue(run.wait_for(lambda: run_rows(run) == 12))
+        run.send_text("4.19")
+        want = rows_at_prompt(b"20\n10\n")
+        prompt_row = max(i for i, w in enumerate(want) if w.startswith(PROMPT.rstrip()))
+        self.assertEqual(prompt_row, 17)  # the grid's row 18
+        want[prompt_row] = PROMPT + "4.19"
+        shown = [w[:48].rstrip() for w in want[prompt_row - 11:prompt_row + 1]]
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run) == shown),
+                        f"short pane {self.rows_text(run)!r}")
+        self.assertEqual(run.cursor()[:2], (len(PROMPT) + 5, 12))
+        run.resize(80, 25)
+        self.assertTrue(run.wait_for(lambda: self.rows_text(run, 25) == want),
+                        f"screen after growing back:\n{run.text()}")
+        self.assertEqual(run.cursor()[:2], (len(PROMPT) + 5, prompt_row + 1))
+        run.send_text("\r0\r")
         self.finish(run)
 
     def test_no_color_shows_bright_lines_bold_and_no_colours(self):

@@ -509,37 +509,43 @@ TEST(TerminalDisplay, ResizedTerminalShowsTheClippedGridThroughEveryOperation) {
         {"1x1", {1, 1}},
         {"80x25 (unchanged)", {80, 25}},
     };
-    for (const auto& c : cases) {
-        Packets packets;
-        TerminalDisplay display(packets.fd(), TerminalSize{80, 25});
-        Console console(display);
-        console.initialise();
-        console.clear_window();
-        fill_screen(console);
-        writes_of(display, packets);
-        display.set_size(c.size);
-        TerminalModel small(c.size.columns, c.size.rows);  // a fresh model: the repaint must draw it all
-        auto written = writes_of(display, packets);
-        ASSERT_EQ(written.size(), 1u) << c.name;
-        small.feed(written[0]);
-        expect_shows_clipped(small, console, std::string(c.name) + " after the resize");
-        if (testing::Test::HasFatalFailure()) return;
-        std::mt19937 random(777);
-        for (int step = 0; step < 600; ++step) {
-            random_operation(console, random);
+    // With and without bce (and ECH): the line feeds that move a shorter
+    // terminal's window erase its new row in the background in force there.
+    for (const bool bce : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(bce ? "bce" : "no bce");
+            Packets packets;
+            TerminalDisplay display(packets.fd(), TerminalSize{80, 25}, ColourMode::basic16,
+                                    TerminalCapabilities{bce, bce, -1, false});
+            Console console(display);
+            console.initialise();
+            console.clear_window();
+            fill_screen(console);
+            writes_of(display, packets);
+            display.set_size(c.size);
+            TerminalModel small(c.size.columns, c.size.rows, bce);  // a fresh model: the repaint must draw it all
+            auto written = writes_of(display, packets);
+            ASSERT_EQ(written.size(), 1u) << c.name;
+            small.feed(written[0]);
+            expect_shows_clipped(small, console, std::string(c.name) + " after the resize");
+            if (testing::Test::HasFatalFailure()) return;
+            std::mt19937 random(777);
+            for (int step = 0; step < 600; ++step) {
+                random_operation(console, random);
+                written = writes_of(display, packets);
+                ASSERT_LE(written.size(), 1u) << c.name << " step " << step;
+                for (const auto& p : written) small.feed(p);
+                expect_shows_clipped(small, console, std::string(c.name) + " step " + std::to_string(step));
+                if (testing::Test::HasFatalFailure()) return;
+            }
+            display.set_size(TerminalSize{80, 25});
+            TerminalModel whole(80, 25, bce);
             written = writes_of(display, packets);
-            ASSERT_LE(written.size(), 1u) << c.name << " step " << step;
-            for (const auto& p : written) small.feed(p);
-            expect_shows_clipped(small, console, std::string(c.name) + " step " + std::to_string(step));
+            ASSERT_EQ(written.size(), 1u) << c.name;
+            whole.feed(written[0]);
+            expect_shows(whole, console, 80, std::string(c.name) + " grown back");
             if (testing::Test::HasFatalFailure()) return;
         }
-        display.set_size(TerminalSize{80, 25});
-        TerminalModel whole(80, 25);
-        written = writes_of(display, packets);
-        ASSERT_EQ(written.size(), 1u) << c.name;
-        whole.feed(written[0]);
-        expect_shows(whole, console, 80, std::string(c.name) + " grown back");
-        if (testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -552,6 +558,51 @@ TEST(TerminalDisplay, ScrollOnAShorterTerminalIsALineFeedOnItsBottomRow) {
     // The cursor stood on the terminal's bottom row already: the line feed,
     // the row scrolled in (grid row 3 now) drawn, the cursor shown there.
     EXPECT_EQ(d.take_all(), "\n" + std::string(80, ' ') + "\r");
+}
+
+// Shrunk below the grid's height with the prompt on row 20: the terminal
+// shows rows 9 to 20 and the cursor on its bottom row. Lines written then
+// move the window down by line feeds (the rows that leave the top go into
+// the scrollback, each as drawn); a clear brings it back to the top; growing
+// back shows the whole grid from the top.
+TEST(TerminalDisplay, AShorterTerminalShowsTheRowsAroundTheCursor) {
+    Drawn d;
+    for (int i = 1; i < 20; ++i) {
+        d.console.write_text("row " + std::to_string(i));
+        d.console.new_line();
+    }
+    d.console.write_text("Crystal frequency  (MHz)   4.1");
+    d.console.show_cursor();
+    d.take();
+    d.display.set_size(TerminalSize{48, 12});
+    TerminalModel small(48, 12);
+    for (const auto& p : d.take()) small.feed(p);
+    expect_shows_clipped(small, d.console, "after the resize");
+    EXPECT_EQ(small.row(), 12);
+    EXPECT_EQ(small.at(1, 1).glyph, U'r');  // "row 9"
+    EXPECT_EQ(small.at(5, 1).glyph, U'9');
+    EXPECT_EQ(small.scrolled_off(), 0);
+
+    d.console.write_text("9");
+    d.console.new_line();
+    d.console.write_text("table line");
+    d.console.new_line();
+    for (const auto& p : d.take()) small.feed(p);
+    expect_shows_clipped(small, d.console, "two rows further down");
+    EXPECT_EQ(small.row(), 12);
+    EXPECT_EQ(small.scrolled_off(), 2);
+    EXPECT_EQ(small.at(28, 10).glyph, U'4');  // the entry, two rows up
+
+    d.console.clear_window();
+    d.console.write_text("top");
+    for (const auto& p : d.take()) small.feed(p);
+    expect_shows_clipped(small, d.console, "after a clear");
+    EXPECT_EQ(small.row(), 1);
+
+    d.display.set_size(TerminalSize{80, 25});
+    TerminalModel whole(80, 25);
+    for (const auto& p : d.take()) whole.feed(p);
+    expect_shows(whole, d.console, 80, "grown back");
 }
 
 TEST(TerminalDisplay, ScrollOnATallerTerminalRedrawsInsteadOfALineFeed) {

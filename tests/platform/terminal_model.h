@@ -240,11 +240,17 @@ inline void expect_shows(const TerminalModel& term, const Console& console, int 
     ASSERT_EQ(term.cursor_visible(), view.cursor_visible) << where;
 }
 
-// The model shows the grid's part that fits the terminal, from the top-left;
-// terminal cells outside the grid were never drawn.
+// The model shows the grid's part that fits the terminal: from the top-left,
+// or on a terminal shorter than the grid the rows around the cursor (the
+// window, found from the cursor's row: the terminal's cursor stands on the
+// console's); terminal cells outside the grid were never drawn.
 inline void expect_shows_clipped(const TerminalModel& term, const Console& console, const std::string& where) {
     const int columns = std::min(console.width(), term.columns());
     const int rows = std::min(console.height(), term.rows());
+    const ScreenView view = console.view();
+    const int window = view.cursor_row - term.row();
+    ASSERT_TRUE(window >= 0 && window <= console.height() - rows)
+        << where << ": cursor on terminal row " << term.row() << " for grid row " << view.cursor_row;
     for (int row = 1; row <= term.rows(); ++row) {
         for (int column = 1; column <= term.columns(); ++column) {
             const TerminalModel::Shown& shown = term.at(column, row);
@@ -255,7 +261,7 @@ inline void expect_shows_clipped(const TerminalModel& term, const Console& conso
                 ASSERT_EQ(shown.glyph, U'\0') << at() << ": drawn outside the grid";
                 continue;
             }
-            const Cell& cell = console.cell(column, row);
+            const Cell& cell = console.cell(column, row + window);
             ASSERT_EQ(shown.glyph, cp437_to_unicode(cell.code)) << at();
             ASSERT_EQ(shown.background, (cell.attr >> 4) & 0x07) << at();
             if (shown.foreground == TerminalModel::erased && cell.code == 32) continue;
@@ -263,9 +269,7 @@ inline void expect_shows_clipped(const TerminalModel& term, const Console& conso
             ASSERT_EQ(shown.blink, (cell.attr & 0x80) != 0) << at();
         }
     }
-    const ScreenView view = console.view();
     ASSERT_EQ(term.column(), std::min(view.cursor_column, term.columns())) << where;
-    ASSERT_EQ(term.row(), std::min(view.cursor_row, term.rows())) << where;
     ASSERT_EQ(term.cursor_visible(), view.cursor_visible) << where;
 }
 
