@@ -20,6 +20,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/posix/descriptors.h"
 #include "platform/posix/emergency_restore.h"
 #include "platform/posix/job_control.h"
 #include "platform/posix/signals.h"
@@ -63,13 +64,7 @@ private:
 // The controlling terminal, opened to draw on; -1 when there is none. Its
 // descriptor is above the standard streams: a closed standard output stays
 // closed (and its writes fail as they would without the terminal).
-int open_controlling_terminal() {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 || fd > 2) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    close(fd);
-    return moved;
-}
+int open_controlling_terminal() { return above_standard_streams(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
 
 // How the transcript goes out beside a screen: the reader of a pipe or a
 // socket (tee, say) may write to the terminal the screen is drawn on, so
@@ -78,6 +73,53 @@ ScreenWithTranscript::Lines transcript_lines(int fd) {
     struct stat status {};
     const bool pipe = fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
     return pipe ? ScreenWithTranscript::Lines::at_the_end : ScreenWithTranscript::Lines::as_it_goes;
+}
+
+// The displays for where the screen and the transcript go: on `screen_fd`
+// a terminal display (`screen_on_terminal`) or a teletype (another
+// terminal), on standard output the transcript (`transcript`), and the two
+// joined when there are both.
+struct HostDisplays {
+    std::unique_ptr<Display> screen;
+    std::unique_ptr<Display> lines;
+    std::unique_ptr<ScreenWithTranscript> both;
+    TerminalDisplay* terminal = nullptr;  // the screen, when it is a terminal display
+    Display& shown() { return both ? *both : screen ? *screen : *lines; }
+};
+
+HostDisplays open_displays(int screen_fd, bool screen_on_terminal, bool transcript, BreakRequest& break_request) {
+    HostDisplays displays;
+    if (screen_on_terminal) {
+        TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), screen_fd);
+        // A size the terminal does not report (COLUMNS and LINES, or 80 x 25)
+        // may be wider than it is: autowrap then stays off, so a row drawn past
+        // the real last column is cut there instead of wrapping and scrolling.
+        if (!query_terminal_size(screen_fd)) capabilities.deferred_wrap = false;
+        auto terminal = std::make_unique<TerminalDisplay>(
+            screen_fd, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
+            colour_mode_of_process(capabilities.colours), capabilities);
+        terminal->never_block_after(break_request.signal_mark());
+        displays.terminal = terminal.get();
+        displays.screen = std::move(terminal);
+    } else if (isatty(screen_fd)) {
+        const TerminalSize size =
+            terminal_size(screen_fd, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
+        auto teletype = std::make_unique<TeletypeDisplay>(screen_fd, size.columns, size.rows);
+        teletype->never_block_after(break_request.signal_mark());
+        displays.screen = std::move(teletype);
+    }
+    if (transcript) {
+        // A reader that has gone away ends the program as the break key does:
+        // nothing more can be shown, and endless input would otherwise run on.
+        auto text = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
+        text->never_block_after(break_request.signal_mark());
+        displays.lines = std::move(text);
+    }
+    if (displays.screen && displays.lines) {
+        displays.both =
+            std::make_unique<ScreenWithTranscript>(*displays.screen, *displays.lines, transcript_lines(STDOUT_FILENO));
+    }
+    return displays;
 }
 
 }  // namespace
@@ -108,40 +150,8 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     // The displays first: what can fail before the program's own ending
     // exists (the terminal database, the size) is done before the
     // terminal's modes change.
-    std::unique_ptr<Display> screen;
-    TerminalDisplay* terminal_display = nullptr;
-    if (screen_on_terminal) {
-        TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), screen_fd);
-        // A size the terminal does not report (COLUMNS and LINES, or 80 x 25)
-        // may be wider than it is: autowrap then stays off, so a row drawn past
-        // the real last column is cut there instead of wrapping and scrolling.
-        if (!query_terminal_size(screen_fd)) capabilities.deferred_wrap = false;
-        auto terminal = std::make_unique<TerminalDisplay>(
-            screen_fd, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")),
-            colour_mode_of_process(capabilities.colours), capabilities);
-        terminal->never_block_after(break_request.signal_mark());
-        terminal_display = terminal.get();
-        screen = std::move(terminal);
-    } else if (isatty(screen_fd)) {
-        const TerminalSize size =
-            terminal_size(screen_fd, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
-        auto teletype = std::make_unique<TeletypeDisplay>(screen_fd, size.columns, size.rows);
-        teletype->never_block_after(break_request.signal_mark());
-        screen = std::move(teletype);
-    }
-    std::unique_ptr<Display> lines;
-    if (transcript) {
-        // A reader that has gone away ends the program as the break key does:
-        // nothing more can be shown, and endless input would otherwise run on.
-        auto text = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
-        text->never_block_after(break_request.signal_mark());
-        lines = std::move(text);
-    }
-    std::unique_ptr<ScreenWithTranscript> screen_and_lines;
-    if (screen && lines) {
-        screen_and_lines = std::make_unique<ScreenWithTranscript>(*screen, *lines, transcript_lines(STDOUT_FILENO));
-    }
-    Display& display = screen_and_lines ? *screen_and_lines : screen ? *screen : *lines;
+    HostDisplays displays = open_displays(screen_fd, screen_on_terminal, transcript, break_request);
+    Display& display = displays.shown();
 
     // The terminal's modes, entered and left in one place: raw mode from
     // here on when the keys come from a terminal (else, on a terminal drawn
@@ -153,13 +163,13 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     if (keys_from_terminal && !session.raw_mode()) {
         throw std::system_error(session.mode_error(), std::generic_category(), "cannot set the terminal's modes");
     }
-    if (terminal_display != nullptr) {
-        terminal_display->set_session(session);
-        session.attach_screen(*terminal_display);
+    if (displays.terminal != nullptr) {
+        displays.terminal->set_session(session);
+        session.attach_screen(*displays.terminal);
     }
     // The keyboard's modes back before the transcript goes out: its reader
     // (tee) may copy it to this terminal.
-    if (screen_and_lines) screen_and_lines->after_screen_closed([&session] { session.leave_raw_mode(); });
+    if (displays.both) displays.both->after_screen_closed([&session] { session.leave_raw_mode(); });
 
     std::unique_ptr<Keyboard> keyboard;
     if (keys_from_terminal) {

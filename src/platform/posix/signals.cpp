@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+#include "platform/posix/descriptors.h"
+
 namespace xtaldiv {
 
 namespace {
@@ -130,7 +132,7 @@ JobSignals::JobSignals(JobSignalFlags& flags) : flags_(&flags) {
             sigset_t stop;
             sigemptyset(&stop);
             sigaddset(&stop, SIGTSTP);
-            const int fd = signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
+            const int fd = above_standard_streams(signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC));
             if (fd >= 0) {
                 pthread_sigmask(SIG_BLOCK, &stop, &previous_mask_);
                 flags.stop_fd = fd;
