@@ -90,7 +90,7 @@ struct HostDisplays {
 HostDisplays open_displays(int screen_fd, bool screen_on_terminal, bool transcript, BreakRequest& break_request) {
     HostDisplays displays;
     if (screen_on_terminal) {
-        TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), screen_fd);
+        TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"));
         // A size the terminal does not report (COLUMNS and LINES, or 80 x 25)
         // may be wider than it is: autowrap then stays off, so a row drawn past
         // the real last column is cut there instead of wrapping and scrolling.

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     std::ifstream script(argv[1]);
     // Colours and capabilities as the program takes them.
-    const TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"), STDOUT_FILENO);
+    const TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"));
     TerminalDisplay display(STDOUT_FILENO, std::nullopt, colour_mode_of_process(capabilities.colours), capabilities);
     Console console(display);
     console.initialise();

@@ -1,96 +1,130 @@
 #include "platform/posix/terminfo.h"
 
-#include <curses.h>
 #include <fcntl.h>
-#include <sys/wait.h>
-#include <term.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdint>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <type_traits>
+#include <optional>
+#include <string_view>
+
+#include "platform/posix/terminfo_format.h"
 
 namespace xtaldiv {
 
 namespace {
 
-static_assert(std::is_trivially_copyable_v<TerminalCapabilities>, "sent through a pipe as bytes");
+// Compiled entries are a few kilobytes; one larger than this counts as none.
+constexpr std::size_t entry_limit = 32 * 1024;
+using EntryBuffer = std::array<unsigned char, entry_limit>;
+using PathBuffer = std::array<char, PATH_MAX>;
 
-TerminalCapabilities read_entry(const char* term, int fd) {
-    TerminalCapabilities capabilities;
-    int status = 0;
-    // With a status pointer setupterm reports a missing entry instead of
-    // printing and exiting.
-    if (setupterm(term, fd, &status) != OK) return capabilities;
-    TERMINAL* entry = cur_term;
-    // tigetflag: 1 present, 0 absent, -1 not a boolean capability.
-    capabilities.back_colour_erase = tigetflag(const_cast<char*>("bce")) == 1;
-    capabilities.deferred_wrap = tigetflag(const_cast<char*>("am")) == 1 && tigetflag(const_cast<char*>("xenl")) == 1;
-    // tigetstr: the string, nullptr absent, (char*)-1 not a string capability.
-    const char* ech = tigetstr(const_cast<char*>("ech"));
-    capabilities.erase_characters =
-        ech != nullptr && reinterpret_cast<std::intptr_t>(ech) != -1 && std::strcmp(ech, "\x1b[%p1%dX") == 0;
-    // tigetnum: the number, -1 absent, -2 not a numeric capability.
-    const int colours = tigetnum(const_cast<char*>("colors"));
-    capabilities.colours = colours >= 0 ? colours : -1;
-    del_curterm(entry);
-    return capabilities;
+constexpr std::string_view system_directories[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+
+// `parts` joined into `path` with a terminating NUL; false when too long.
+bool join(PathBuffer& path, std::initializer_list<std::string_view> parts) {
+    std::size_t length = 0;
+    for (const std::string_view part : parts) {
+        if (part.size() >= path.size() - length) return false;
+        std::memcpy(path.data() + length, part.data(), part.size());
+        length += part.size();
+    }
+    path[length] = '\0';
+    return true;
 }
 
-// Reads into `bytes` until it is full or the pipe ends; the count read.
-std::size_t read_all(int fd, char* bytes, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, bytes + got, size - got);
-        if (n > 0) {
+// The size of the regular file at `path` read whole into `buffer`; nullopt
+// when it cannot be read or does not fit.
+std::optional<std::size_t> read_file(const char* path, EntryBuffer& buffer) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<std::size_t> size;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::size_t got = 0;
+        for (;;) {
+            // One byte past the buffer's end tells a file that does not fit.
+            unsigned char beyond = 0;
+            unsigned char* into = got < buffer.size() ? buffer.data() + got : &beyond;
+            const std::size_t room = got < buffer.size() ? buffer.size() - got : 1;
+            const ssize_t n = ::read(fd, into, room);
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) size = got;
+            if (n <= 0 || got >= buffer.size()) break;
             got += static_cast<std::size_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            break;
         }
     }
-    return got;
+    ::close(fd);
+    return size;
+}
+
+// The entry `term` in directory `directory` + `suffix`, in either layout.
+std::optional<TerminalCapabilities> in_directory(std::string_view directory, std::string_view suffix,
+                                                 std::string_view term, EntryBuffer& buffer) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto first = static_cast<unsigned char>(term[0]);
+    const char first_char[] = {term[0]};
+    const char first_hex[] = {hex[first >> 4], hex[first & 15]};
+    for (const std::string_view leaf : {std::string_view(first_char, 1), std::string_view(first_hex, 2)}) {
+        PathBuffer path;
+        if (!join(path, {directory, suffix, "/", leaf, "/", term})) continue;
+        const std::optional<std::size_t> size = read_file(path.data(), buffer);
+        if (!size) continue;
+        if (auto found = parse_terminfo_entry(buffer.data(), *size)) return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<TerminalCapabilities> in_system_directories(std::string_view term, EntryBuffer& buffer) {
+    for (const std::string_view directory : system_directories) {
+        if (auto found = in_directory(directory, "", term, buffer)) return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<TerminalCapabilities> search(std::string_view term, const TerminfoPlaces& places, EntryBuffer& buffer) {
+    if (places.terminfo != nullptr && *places.terminfo != '\0') {
+        return in_directory(places.terminfo, "", term, buffer);
+    }
+    if (places.home != nullptr && *places.home != '\0') {
+        if (auto found = in_directory(places.home, "/.terminfo", term, buffer)) return found;
+    }
+    if (places.terminfo_dirs != nullptr) {
+        std::string_view rest = places.terminfo_dirs;
+        for (;;) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view directory = rest.substr(0, colon);
+            auto found =
+                directory.empty() ? in_system_directories(term, buffer) : in_directory(directory, "", term, buffer);
+            if (found) return found;
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return in_system_directories(term, buffer);
 }
 
 }  // namespace
 
-// libtinfo ends the process itself when an allocation fails while it reads
-// an entry (its own message and exit code 1; at times a crash). So the
-// entry is read in a child process, which sends the capabilities back
-// through a pipe, with its standard error silenced: a child that does not
-// is memory that ran out, and the program ends as on any allocation
-// failure. Without a pipe or a child the
-// entry is read here.
-TerminalCapabilities read_terminal_capabilities(const char* term, int fd) {
+TerminfoPlaces terminfo_places_of_process() {
+    return {std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")};
+}
+
+TerminalCapabilities read_terminal_capabilities(const char* term, const TerminfoPlaces& places) {
     if (term == nullptr || *term == '\0') return {};
-    int channel[2];
-    if (::pipe(channel) != 0) return read_entry(term, fd);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return read_entry(term, fd);
-    }
-    if (child == 0) {
-        ::close(channel[0]);
-        // The library's own message is not the program's: its ending is
-        // reported by the parent.
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-        const TerminalCapabilities found = read_entry(term, fd);
-        const bool sent = ::write(channel[1], &found, sizeof found) == static_cast<ssize_t>(sizeof found);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    TerminalCapabilities found;
-    const std::size_t got = read_all(channel[0], reinterpret_cast<char*>(&found), sizeof found);
-    ::close(channel[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (got != sizeof found) throw std::bad_alloc();
-    return found;
+    const std::string_view name = term;
+    // A name that is a path, or a hidden file, is no terminal type.
+    if (name.front() == '.' || name.find('/') != std::string_view::npos) return {};
+    EntryBuffer buffer;
+    return search(name, places, buffer).value_or(TerminalCapabilities{});
+}
+
+TerminalCapabilities read_terminal_capabilities(const char* term) {
+    return read_terminal_capabilities(term, terminfo_places_of_process());
 }
 
 }  // namespace xtaldiv
