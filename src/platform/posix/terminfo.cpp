@@ -19,7 +19,7 @@ namespace xtaldiv {
 namespace {
 
 // Compiled entries are a few kilobytes; one larger than this counts as none.
-constexpr std::size_t entry_limit = 32 * 1024;
+constexpr std::size_t entry_limit = std::size_t{32} * 1024;
 using EntryBuffer = std::array<unsigned char, entry_limit>;
 using PathBuffer = std::array<char, PATH_MAX>;
 
