@@ -58,7 +58,7 @@ build() {
   cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
 }
 
-# The Debian packages: the program linked to the system's libc and libtinfo.
+# The Debian packages: the program linked to the system's libc.
 for arch in amd64:- arm64:aarch64-linux-gnu; do
   deb_arch=${arch%%:*}
   build "deb-$deb_arch" "${arch#*:}" "$map $hardening" "-Wl,-z,relro,-z,now" "${maintainer[@]}"

@@ -78,7 +78,7 @@ file -b "$tmp/arm64-deb-xtaldiv" | grep -q 'ARM aarch64' || fail "the arm64 pack
 root=$tmp/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-# The scratch root has no libc6 or libtinfo6 of its own: the system's serve.
+# The scratch root has no libc6 of its own: the system's serves.
 # Documentation is kept even where dpkg is told to drop it (container images).
 dpkg --root="$root" --force-depends --log=/dev/null --path-include="/usr/share/*" -i "$deb_amd64" >"$tmp/dpkg.log" 2>&1 ||
   { cat "$tmp/dpkg.log"; fail "dpkg -i into a scratch root"; }
@@ -106,7 +106,7 @@ for name in "$linux_x86_64" "$linux_aarch64"; do
   cmp -s "$tmp/$name/LICENSE" "$repo/LICENSE" || fail "$name.tar.gz: LICENSE"
   file -b "$tmp/$name/xtaldiv" | grep -q 'statically linked' || fail "$name: $(file -b "$tmp/$name/xtaldiv")"
 done
-# No libc, no libtinfo, no terminal database: an empty root (as root; else
+# No libc, no terminal database: an empty root (as root; else
 # the program runs where it is).
 if [ "$(id -u)" -eq 0 ]; then
   mkdir "$tmp/empty"

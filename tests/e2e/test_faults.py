@@ -12,8 +12,6 @@ through pipes:
   the terminal's modes as found;
 - tcgetattr or tcsetattr failing when raw mode is entered: exit 70 and one
   message, the modes as found;
-  (malloc failing includes the child that reads the terminal database: the
-  library there ends the process itself when memory runs out)
 - keys typed ahead while the terminal is still in the shell's modes (its
   Enter arrives as LF): "10" and Enter give the table without a second
   Enter;
@@ -166,8 +164,7 @@ class PlantedFaults(unittest.TestCase):
         self.assertIn(70, outcomes)
 
     def test_raw_mode_that_cannot_be_set_ends_with_one_message(self):
-        # The program's first call of each is the one that enters raw mode
-        # (the terminal database is read in a child of its own).
+        # The program's first call of each is the one that enters raw mode.
         for kind in ("tcgetattr", "tcsetattr"):
             with self.subTest(kind=kind):
                 run = Planted(self, f"{kind}:1:once")
