@@ -108,7 +108,9 @@ HostDisplays open_displays(int screen_fd, bool screen_on_terminal, bool transcri
         teletype->never_block_after(break_request.signal_mark());
         displays.screen = std::move(teletype);
     }
-    if (transcript) {
+    // Also when no screen could be made after all (a terminal that hung up
+    // between the looks at it): the program always has a display.
+    if (transcript || !displays.screen) {
         // A reader that has gone away ends the program as the break key does:
         // nothing more can be shown, and endless input would otherwise run on.
         auto text = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
