@@ -39,9 +39,8 @@ namespace xtaldiv {
 
 namespace {
 
-// A terminal that can place the cursor: a tty whose TERM is set and not "dumb".
-bool drawable_terminal(int fd) {
-    if (!isatty(fd)) return false;
+// Whether a terminal can place the cursor: TERM is set and not "dumb".
+bool cursor_control_term() {
     const char* term = std::getenv("TERM");
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
@@ -87,7 +86,8 @@ struct HostDisplays {
     Display& shown() { return both ? *both : screen ? *screen : *lines; }
 };
 
-HostDisplays open_displays(int screen_fd, bool screen_on_terminal, bool transcript, BreakRequest& break_request) {
+HostDisplays open_displays(int screen_fd, bool screen_is_terminal, bool screen_on_terminal, bool transcript,
+                           BreakRequest& break_request) {
     HostDisplays displays;
     if (screen_on_terminal) {
         TerminalCapabilities capabilities = read_terminal_capabilities(std::getenv("TERM"));
@@ -101,16 +101,14 @@ HostDisplays open_displays(int screen_fd, bool screen_on_terminal, bool transcri
         terminal->never_block_after(break_request.signal_mark());
         displays.terminal = terminal.get();
         displays.screen = std::move(terminal);
-    } else if (isatty(screen_fd)) {
+    } else if (screen_is_terminal) {
         const TerminalSize size =
             terminal_size(screen_fd, size_from_environment(std::getenv("COLUMNS"), std::getenv("LINES")));
         auto teletype = std::make_unique<TeletypeDisplay>(screen_fd, size.columns, size.rows);
         teletype->never_block_after(break_request.signal_mark());
         displays.screen = std::move(teletype);
     }
-    // Also when no screen could be made after all (a terminal that hung up
-    // between the looks at it): the program always has a display.
-    if (transcript || !displays.screen) {
+    if (transcript) {
         // A reader that has gone away ends the program as the break key does:
         // nothing more can be shown, and endless input would otherwise run on.
         auto text = std::make_unique<TranscriptDisplay>(STDOUT_FILENO, &break_request.flag());
@@ -122,6 +120,14 @@ HostDisplays open_displays(int screen_fd, bool screen_on_terminal, bool transcri
             std::make_unique<ScreenWithTranscript>(*displays.screen, *displays.lines, transcript_lines(STDOUT_FILENO));
     }
     return displays;
+}
+
+// The keyboard on standard input, woken by the job-control signals.
+template <typename KeyboardType>
+std::unique_ptr<Keyboard> open_keyboard(const JobSignalFlags& job_flags) {
+    auto keyboard = std::make_unique<KeyboardType>(STDIN_FILENO);
+    keyboard->wake_on(job_flags);
+    return keyboard;
 }
 
 }  // namespace
@@ -143,7 +149,10 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     // controlling terminal, where one can be opened.
     const OwnedFd controlling(keys_from_terminal && transcript ? open_controlling_terminal() : -1);
     const int screen_fd = controlling.fd() >= 0 ? controlling.fd() : STDOUT_FILENO;
-    const bool screen_on_terminal = drawable_terminal(screen_fd);
+    // Each descriptor is asked once whether it is a terminal, so every
+    // choice below sees the same answer: a screen, a transcript, or both.
+    const bool screen_is_terminal = screen_fd == STDOUT_FILENO ? !transcript : isatty(screen_fd) != 0;
+    const bool screen_on_terminal = screen_is_terminal && cursor_control_term();
     // Without a terminal the signals keep their default actions: a stop
     // then needs no terminal handling and must not wait for a key. With one,
     // they are caught before its modes change, so no stop finds them changed.
@@ -152,7 +161,7 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     // The displays first: what can fail before the program's own ending
     // exists (the terminal database, the size) is done before the
     // terminal's modes change.
-    HostDisplays displays = open_displays(screen_fd, screen_on_terminal, transcript, break_request);
+    HostDisplays displays = open_displays(screen_fd, screen_is_terminal, screen_on_terminal, transcript, break_request);
     Display& display = displays.shown();
 
     // The terminal's modes, entered and left in one place: raw mode from
@@ -173,16 +182,8 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
     // (tee) may copy it to this terminal.
     if (displays.both) displays.both->after_screen_closed([&session] { session.leave_raw_mode(); });
 
-    std::unique_ptr<Keyboard> keyboard;
-    if (keys_from_terminal) {
-        auto terminal = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
-        terminal->wake_on(job_flags);
-        keyboard = std::move(terminal);
-    } else {
-        auto stream = std::make_unique<StreamKeyboard>(STDIN_FILENO);
-        stream->wake_on(job_flags);
-        keyboard = std::move(stream);
-    }
+    std::unique_ptr<Keyboard> keyboard =
+        keys_from_terminal ? open_keyboard<TerminalKeyboard>(job_flags) : open_keyboard<StreamKeyboard>(job_flags);
     keyboard->set_flush_before_wait([&display] { display.before_wait(); });
     if (job_signals) job.attach(session);
     JobControlledKeyboard keys(*keyboard, job);
