@@ -38,21 +38,15 @@ void NumericInput::edit_line() {
     const bool was_hidden = console_.cursor_hidden();
     if (was_hidden) console_.show_cursor();
 
-    // The keys already waiting are taken as a run, up to the first editing
-    // key; the characters of a run are entered one by one as ever and echoed
-    // together.
+    // The keys of each look at the keyboard are entered one by one as ever;
+    // the characters among them are echoed together.
     std::array<KeyCode, 64> run{};
     for (bool finished = false; !finished;) {
-        run[0] = wait_for_key();
-        std::size_t count = 1;
-        if (!ends_run(run[0])) {
-            break_check_.test_break();
-            count += keyboard_.take_run(std::span(run).subspan(1), ends_run);
-        }
+        const std::size_t count = take_keys(run);
         int echo_from = line_.entry_length;
         for (std::size_t i = 0; i < count && !finished; ++i) {
             const KeyCode key = editor_key(run[i]);
-            if (!ends_run(key)) {
+            if (!is_editing_key(key)) {
                 if (line_.entry_length < EntryLine::entry_capacity) {
                     line_.characters[static_cast<std::size_t>(line_.entry_length++)] =
                         static_cast<std::uint8_t>(key & 0xFF);
@@ -77,8 +71,7 @@ KeyCode NumericInput::editor_key(KeyCode key) {
     return (key & 0xFF) == enhanced_prefix ? key & 0xFF00 : key;
 }
 
-bool NumericInput::ends_run(KeyCode key) {
-    key = editor_key(key);
+bool NumericInput::is_editing_key(KeyCode key) {
     const auto character = static_cast<std::uint8_t>(key & 0xFF);
     return character == enter_character || character == backspace_character || key == keys::left_arrow ||
            character == escape_character;
@@ -107,14 +100,18 @@ bool NumericInput::apply_editing_key(KeyCode key) {
     return false;
 }
 
-KeyCode NumericInput::wait_for_key() {
+std::size_t NumericInput::take_keys(std::span<KeyCode> run) {
     for (;;) {
         break_check_.test_break();
-        if (keyboard_.key_waiting()) return keyboard_.take_key();
+        const std::size_t count = keyboard_.take_run(run);
+        if (count > 0) return count;
         if (keyboard_.input_ended()) {
             // The end of the input finishes a line under way; with nothing
             // typed it ends the program as the break key does.
-            if (line_.entry_length > 0) return keys::enter;
+            if (line_.entry_length > 0) {
+                run[0] = keys::enter;
+                return 1;
+            }
             end_program();
         }
         keyboard_.wait(break_check_.request_flag());

@@ -10,7 +10,9 @@
 // a line under way is finished as by Enter; an empty one ends the program.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "console/console.h"
@@ -46,11 +48,11 @@ public:
 
 private:
     void edit_line();
-    static KeyCode editor_key(KeyCode key);  // 224 taken as 0
-    static bool ends_run(KeyCode key);       // Enter, Backspace, the Left arrow, Esc
-    void echo(int& from);                    // the characters entered from `from` on; `from` moves on
-    bool apply_editing_key(KeyCode key);     // true for Enter
-    KeyCode wait_for_key();
+    static KeyCode editor_key(KeyCode key);         // 224 taken as 0
+    static bool is_editing_key(KeyCode key);        // Enter, Backspace, the Left arrow, Esc (after editor_key)
+    void echo(int& from);                           // the characters entered from `from` on; `from` moves on
+    bool apply_editing_key(KeyCode key);            // true for Enter
+    std::size_t take_keys(std::span<KeyCode> run);  // one look that found keys, after waiting for them
     void erase_one();
 
     Console& console_;

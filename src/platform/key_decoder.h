@@ -22,7 +22,9 @@
 // key and the rest of it, up to its final byte, is dropped.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -53,6 +55,11 @@ public:
     explicit KeyDecoder(EscapeMode mode = EscapeMode::escape_then_key) : mode_(mode) {}
 
     DecodedKeys feed(std::uint8_t byte);
+    // The bytes from the front of `bytes` that are printable ASCII (0x20 ..
+    // 0x7E) while no sequence is under way, each decoded as feed decodes it
+    // (one key, that character) into `out`; stops at the first other byte
+    // or when `out` is full. Returns how many bytes, and keys, it took.
+    std::size_t feed_printable(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) const;
     // The sequence under way ends here: what was collected becomes its key
     // (ESC alone is Esc). Nothing when no sequence is under way.
     DecodedKeys finish();

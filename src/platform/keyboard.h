@@ -19,6 +19,15 @@ inline constexpr KeyCode enter = 0x1C0D;
 inline constexpr KeyCode backspace = 0x0E08;
 inline constexpr KeyCode escape = 0x011B;
 inline constexpr KeyCode left_arrow = 0x4B00;
+
+// A key that types a character: character code 32..255 other than 224.
+// Control characters and the codes 0 and 224 (the PC's keys without a
+// character) are keys of another kind; so are all of the line editor's
+// editing keys.
+constexpr bool types_character(KeyCode key) {
+    const unsigned character = key & 0xFFU;
+    return character >= 0x20 && character != 0xE0;
+}
 }  // namespace keys
 
 class Keyboard {
@@ -28,14 +37,15 @@ public:
     virtual bool key_waiting() = 0;
     // Takes the waiting keystroke; only called when key_waiting() is true.
     virtual KeyCode take_key() = 0;
-    // Takes the keystrokes that are waiting, oldest first, into `out`, up to
-    // and including the first one for which `ends_run` is true; never blocks.
-    // Returns how many it took (0 when none is waiting).
-    virtual std::size_t take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) {
+    // One look at the keyboard: takes the keystrokes that are waiting, oldest
+    // first, into `out`, up to and including the first one that does not
+    // type a character (keys::types_character); never blocks. Returns how
+    // many it took: at least one when a keystroke is waiting, 0 when none is.
+    virtual std::size_t take_run(std::span<KeyCode> out) {
         std::size_t taken = 0;
         while (taken < out.size() && key_waiting()) {
             out[taken] = take_key();
-            if (ends_run(out[taken++])) break;
+            if (!keys::types_character(out[taken++])) break;
         }
         return taken;
     }

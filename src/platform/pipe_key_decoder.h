@@ -2,7 +2,9 @@
 // followed by [ or O is the Esc key), and LF, CR and the pair CR LF each
 // one Enter. Serves the pipe keyboard and text pasted into the web page.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/key_decoder.h"
 
@@ -15,6 +17,13 @@ public:
         after_cr_ = byte == '\r';
         if (pair) return {};  // CR LF: the CR was the Enter
         return decoder_.feed(byte == '\n' ? std::uint8_t{'\r'} : byte);
+    }
+    // Printable ASCII from the front of `bytes` as feed decodes it, one key
+    // a byte, into `out` (KeyDecoder::feed_printable); returns how many.
+    std::size_t feed_printable(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) {
+        const std::size_t taken = decoder_.feed_printable(bytes, out);
+        if (taken > 0) after_cr_ = false;
+        return taken;
     }
     // The bytes have ended: a sequence cut off by the end (a final ESC) is its key.
     DecodedKeys finish() { return decoder_.finish(); }

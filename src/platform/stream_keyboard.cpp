@@ -13,7 +13,7 @@ bool StreamKeyboard::read_chunk() {
     if (count <= 0) {
         ended_ = true;
         keys_.add(decoder_.finish());  // a sequence cut off by the end, e.g. a final ESC
-        return false;
+        return !keys_.empty();
     }
     chunk_length_ = static_cast<std::size_t>(count);
     chunk_position_ = 0;
@@ -33,16 +33,27 @@ bool StreamKeyboard::key_waiting() {
 
 KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
-std::size_t StreamKeyboard::take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) {
+std::size_t StreamKeyboard::take_run(std::span<KeyCode> out) {
+    std::size_t taken = take_decoded(out);
+    while (taken == 0 && !ended_ && read_chunk()) taken = take_decoded(out);
+    return taken;
+}
+
+std::size_t StreamKeyboard::take_decoded(std::span<KeyCode> out) {
     std::size_t taken = 0;
-    bool ended = false;
+    bool ended = false;  // a key that types no character was taken
     while (!ended && taken < out.size() && !keys_.empty()) {
         out[taken] = keys_.take();
-        ended = ends_run(out[taken++]);
+        ended = !keys::types_character(out[taken++]);
     }
-    // Then the bytes read so far, their keys straight into `out`; those
-    // that do not fit wait in the queue.
+    // Then the bytes read so far, their keys straight into `out` (printable
+    // ones in a stretch); those that do not fit wait in the queue.
     while (!ended && taken < out.size() && chunk_position_ < chunk_length_) {
+        const std::size_t printable = decoder_.feed_printable(
+            std::span(chunk_).first(chunk_length_).subspan(chunk_position_), out.subspan(taken));
+        chunk_position_ += printable;
+        taken += printable;
+        if (taken == out.size() || chunk_position_ == chunk_length_) break;
         const DecodedKeys decoded = decoder_.feed(chunk_[chunk_position_++]);
         for (int i = 0; i < decoded.count; ++i) {
             const KeyCode key = decoded.keys[static_cast<std::size_t>(i)];
@@ -51,7 +62,7 @@ std::size_t StreamKeyboard::take_run(std::span<KeyCode> out, bool (*ends_run)(Ke
                 continue;
             }
             out[taken++] = key;
-            ended = ends_run(key);
+            ended = !keys::types_character(key);
         }
     }
     return taken;

@@ -24,8 +24,9 @@ public:
 
     bool key_waiting() override;
     KeyCode take_key() override;
-    // The keys of the bytes read so far, decoded as they are taken.
-    std::size_t take_run(std::span<KeyCode> out, bool (*ends_run)(KeyCode)) override;
+    // The keys of the bytes read so far, decoded as they are taken; when
+    // there are none, first the bytes that can be read without blocking.
+    std::size_t take_run(std::span<KeyCode> out) override;
     bool input_ended() override;
     void wait(const std::atomic<bool>& wake) override;
     // With the output drawn on a terminal, its job-control signals end the
@@ -37,7 +38,10 @@ public:
 private:
     const JobSignalFlags* job_flags_ = nullptr;
 
-    bool read_chunk();  // false when nothing could be read without blocking
+    // False when nothing could be read without blocking, and at the end of
+    // the input when the decoder had no key left.
+    bool read_chunk();
+    std::size_t take_decoded(std::span<KeyCode> out);  // take_run without a read
 
     int fd_;
     std::array<std::uint8_t, chunk_size> chunk_{};

@@ -233,13 +233,17 @@ TEST(LineEntry, QuestionMarkAndNewLineAfterEntry) {
     EXPECT_EQ(e.console.row(), 2);
 }
 
-// The keys of a ScriptedKeyboard handed out one per look: take_run takes none.
+// The keys of a ScriptedKeyboard handed out one per look.
 class OneKeyAPerLook final : public Keyboard {
 public:
     explicit OneKeyAPerLook(ScriptedKeyboard& keys) : keys_(keys) {}
     bool key_waiting() override { return keys_.key_waiting(); }
     KeyCode take_key() override { return keys_.take_key(); }
-    std::size_t take_run(std::span<KeyCode>, bool (*)(KeyCode)) override { return 0; }
+    std::size_t take_run(std::span<KeyCode> out) override {
+        if (!keys_.key_waiting()) return 0;
+        out[0] = keys_.take_key();
+        return 1;
+    }
     bool input_ended() override { return keys_.input_ended(); }
     void wait(const std::atomic<bool>& wake) override { keys_.wait(wake); }
     void discard_waiting() override { keys_.discard_waiting(); }

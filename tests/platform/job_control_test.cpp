@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -149,6 +150,28 @@ TEST(JobControlledKeyboard, PendingFlagsAreServedInsteadOfWaiting) {
     ASSERT_TRUE(keyboard.key_waiting());
     EXPECT_EQ(keyboard.take_key(), '1');
     EXPECT_TRUE(keyboard.input_ended());
+}
+
+// Each way of looking at the keys serves what is pending first.
+TEST(JobControlledKeyboard, EachLookServesPendingFlagsFirst) {
+    for (const bool as_run : {false, true}) {
+        SCOPED_TRACE(as_run ? "take_run" : "key_waiting");
+        Log log;
+        JobSignalFlags flags;
+        JobControl job(flags, [](const std::atomic<bool>&, const std::function<void()>&) {});
+        Recorder display("display", log);
+        job.attach(display);
+        ScriptedKeyboard inner({'1', '2', keys::enter, '3'});
+        JobControlledKeyboard keyboard(inner, job);
+        flags.resized = true;
+        if (as_run) {
+            std::array<KeyCode, 8> run{};
+            EXPECT_EQ(keyboard.take_run(run), 3u);
+        } else {
+            EXPECT_TRUE(keyboard.key_waiting());
+        }
+        EXPECT_EQ(log, (Log{"display.resized"}));
+    }
 }
 
 // --- The signals --------------------------------------------------------------

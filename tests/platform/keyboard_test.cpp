@@ -9,7 +9,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,18 +50,24 @@ struct Pipe {
     int fds[2] = {-1, -1};
 };
 
+// One key a look: at most one key into `run`.
+std::size_t take_one(Keyboard& keyboard, std::span<KeyCode> run) {
+    if (!keyboard.key_waiting()) return 0;
+    run[0] = keyboard.take_key();
+    return 1;
+}
+
 // Every key until the input ends, the way the line editor asks for them:
-// one at a time, or (in_runs) after the first of each look the rest as runs
-// up to an Enter, at most 5 a run.
+// one at a time, or (in_runs) as runs of at most 5, each of which ends at
+// its first key that types no character.
 std::vector<KeyCode> drain(Keyboard& keyboard, bool in_runs = false) {
     std::atomic<bool> wake{false};
     std::vector<KeyCode> keys;
     for (;;) {
-        if (keyboard.key_waiting()) {
-            keys.push_back(keyboard.take_key());
-            if (!in_runs) continue;
-            std::array<KeyCode, 5> run{};
-            const std::size_t taken = keyboard.take_run(run, [](KeyCode key) { return key == keys::enter; });
+        std::array<KeyCode, 5> run{};
+        const std::size_t taken = in_runs ? keyboard.take_run(run) : take_one(keyboard, run);
+        if (taken > 0) {
+            for (std::size_t i = 0; i + 1 < taken; ++i) EXPECT_TRUE(keys::types_character(run[i])) << i;
             keys.insert(keys.end(), run.begin(), run.begin() + static_cast<std::ptrdiff_t>(taken));
         } else if (keyboard.input_ended()) {
             return keys;
@@ -107,7 +115,8 @@ TEST(StreamKeyboard, KeysTakenInRunsAreTheKeysTakenOneAtATime) {
          {std::string("12.5\n3\r4\r\n\n\x1b[D5\x1b"
                       "6\xc3\xb7"
                       "7\x7f\n"),
-          chunk_but_one + "\r\n2", chunk_but_one + "\x1b[D3\n", chunk_but_one + "2\xc3\xb7", std::string("9\x1b")}) {
+          chunk_but_one + "\r\n2", chunk_but_one + "\x1b[D3\n", chunk_but_one + "2\xc3\xb7", std::string("9\x1b"),
+          chunk_but_one + "\x1b[1;5D7\n", chunk_but_one + "\rabc", std::string("123456789\x1b[Dabcdef\t1\x1bOPxy")}) {
         EXPECT_EQ(keys_of_pipe(bytes, true), keys_of_pipe(bytes));
     }
 }
@@ -193,6 +202,40 @@ TEST(StreamKeyboard, TheFlushHookRunsOnlyBeforeAWaitThatBlocks) {
 
 TEST(StreamKeyboard, Utf8IsItsCp437Code) {
     EXPECT_EQ(keys_of_pipe("\xc3\xb7\xe2\x82\xac"), (std::vector<KeyCode>{246, 0}));
+}
+
+TEST(Keyboard, TypesCharacterIsFalseForControlsAndKeysWithoutACharacter) {
+    const struct {
+        KeyCode key;
+        bool types_character;
+    } cases[] = {
+        {k1, true},      {0x3920, true},  {0x0081, true},  {0x00FF, true},  {0x0E7F, true},
+        {enter, false},  {0x0F09, false}, {0x0E08, false}, {0x011B, false}, {0x2E03, false},
+        {0x4B00, false}, {0x4BE0, false}, {0x00E0, false}, {0x3B00, false}, {0x0000, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keys::types_character(c.key), c.types_character) << std::hex << c.key;
+}
+
+// A look takes the keys up to its first that types no character, on the
+// default take_run and on the pipe's; the pipe's reads what it can first.
+TEST(Keyboard, ARunEndsAtItsFirstKeyThatTypesNoCharacter) {
+    constexpr KeyCode tab = 0x0F09;
+    const std::vector<std::vector<KeyCode>> runs{{k1, k2, keys::left_arrow}, {k3, k4, tab}, {k5, enter}};
+    auto looks = [](Keyboard& keyboard) {
+        std::vector<std::vector<KeyCode>> taken;
+        std::array<KeyCode, 8> run{};
+        for (std::size_t count = keyboard.take_run(run); count > 0; count = keyboard.take_run(run)) {
+            taken.emplace_back(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        return taken;
+    };
+    ScriptedKeyboard scripted({k1, k2, keys::left_arrow, k3, k4, tab, k5, enter});
+    EXPECT_EQ(looks(scripted), runs);
+    Pipe p;
+    StreamKeyboard keyboard(p.reader());
+    EXPECT_EQ(looks(keyboard), (std::vector<std::vector<KeyCode>>{}));
+    p.write_all("12\x1b[D34\t5\n");
+    EXPECT_EQ(looks(keyboard), runs);
 }
 
 TEST(ScriptedKeyboard, KeysInOrderThenTheEnd) {

@@ -104,6 +104,11 @@ bool JobControlledKeyboard::key_waiting() {
     return keys_.key_waiting();
 }
 
+std::size_t JobControlledKeyboard::take_run(std::span<KeyCode> out) {
+    job_.service();
+    return keys_.take_run(out);
+}
+
 void JobControlledKeyboard::wait(const std::atomic<bool>& wake) {
     if (!job_.pending()) keys_.wait(wake);
     job_.service();
