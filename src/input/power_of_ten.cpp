@@ -36,6 +36,12 @@ constexpr std::array<Extended, exact_extended_limit + 1> exact_extended = [] {
 
 }  // namespace
 
+Extended ten_to_the(Arithmetic& arithmetic, int k) {
+    // 1 times an exact power is that power, exactly and without a flag.
+    if (k <= exact_extended_limit) return exact_extended[static_cast<std::size_t>(k)];
+    return scale_by_power_of_ten(arithmetic, Arithmetic::load_uint64(1), k);
+}
+
 Extended scale_by_power_of_ten(Arithmetic& arithmetic, Extended x, int k) {
     if (k >= -exact_extended_limit && k <= exact_extended_limit) {
         if (k == 0) return x;

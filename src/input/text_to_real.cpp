@@ -107,11 +107,11 @@ Extended decimal_value(Arithmetic& arithmetic, const DecimalText& text) {
     const int scale = order - std::min(text.digit_count, significant_digit_limit);
     Extended value = Arithmetic::load_uint64(text.significand);
     if (scale != 0) {
-        // 10^|scale| is formed from 1 and then applied in one operation.
+        // 10^|scale| is formed whole and then applied in one operation.
         // scale_by_power_of_ten(value, scale) would instead apply 10^4096 to
         // the significand first and the rest of the power after it, which
         // rounds differently once |scale| passes 4096.
-        const Extended power = scale_by_power_of_ten(arithmetic, Arithmetic::load_uint64(1), std::abs(scale));
+        const Extended power = ten_to_the(arithmetic, std::abs(scale));
         value = scale > 0 ? arithmetic.multiply(value, power) : arithmetic.divide(value, power);
     }
     return value.with_sign(text.negative);

@@ -1,4 +1,4 @@
-// PowerOfTenTable and scale_by_power_of_ten. The table entries are checked
+// PowerOfTenTable, ten_to_the and scale_by_power_of_ten. The table entries are checked
 // against exact powers of ten held in a small big-integer type, rounded here
 // to 64 bits by hand; the scaling on both arithmetic paths.
 #include "input/power_of_ten.h"
@@ -106,6 +106,17 @@ TEST_P(ScaleByPowerOfTen, PowersUpTo27AreExact) {
         EXPECT_EQ(to_hex(scale_by_power_of_ten(arithmetic, power, -k)), to_hex(one));
     }
     EXPECT_EQ(arithmetic.fault_number(), 0);
+}
+
+// ten_to_the(k) is 1 scaled by 10^k to the bit, with the same fault (from
+// k = 4933 on the power overflows).
+TEST_P(ScaleByPowerOfTen, TenToTheIsOneScaled) {
+    for (int k = 0; k <= 8192; ++k) {
+        Arithmetic scaled(GetParam());
+        Arithmetic direct(GetParam());
+        ASSERT_EQ(to_hex(ten_to_the(direct, k)), to_hex(scale_by_power_of_ten(scaled, one, k))) << k;
+        ASSERT_EQ(direct.fault_number(), scaled.fault_number()) << k;
+    }
 }
 
 TEST_P(ScaleByPowerOfTen, SignIsKept) {
