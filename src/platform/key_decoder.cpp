@@ -33,10 +33,8 @@ std::size_t KeyDecoder::feed_printable(std::span<const std::uint8_t> bytes, std:
     if (state_ != State::ground) return 0;
     const std::size_t limit = std::min(bytes.size(), out.size());
     std::size_t taken = 0;
-    while (taken < limit && in(bytes[taken], 0x20, 0x7E)) {
-        out[taken] = pc_keys::plain_key(bytes[taken]);
-        ++taken;
-    }
+    while (taken < limit && in(bytes[taken], 0x20, 0x7E)) ++taken;
+    pc_keys::plain_keys_of(bytes.first(taken), out.first(taken));
     return taken;
 }
 

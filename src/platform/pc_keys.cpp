@@ -124,6 +124,10 @@ KeyCode with_modifier(const KeyVariants& key, int modifier) {
 
 KeyCode plain_key(std::uint8_t byte) { return byte < 0x80 ? plain_keys[byte] : KeyCode{0}; }
 
+void plain_keys_of(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = plain_key(bytes[i]);
+}
+
 // The digit row has Alt codes of its own (Alt+1 .. Alt+= are 0x78 .. 0x83).
 KeyCode alt_key(std::uint8_t byte) {
     const unsigned position = byte < 0x80 ? scan_codes[byte] : 0;

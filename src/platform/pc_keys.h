@@ -4,6 +4,7 @@
 // KeyDecoder finds the bytes and parameters.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "platform/keyboard.h"
 
@@ -24,6 +25,8 @@ KeyCode with_modifier(const KeyVariants& key, int modifier);
 
 // A byte below 0x80 typed on its own.
 KeyCode plain_key(std::uint8_t byte);
+// plain_key of each byte of `bytes` into `out`, which is as long.
+void plain_keys_of(std::span<const std::uint8_t> bytes, std::span<KeyCode> out);
 // Alt with a printable key, where the keyboard says Alt was held (a page's
 // keydown); a terminal's ESC and a key are Esc, then the key.
 KeyCode alt_key(std::uint8_t byte);
