@@ -40,21 +40,19 @@ void NumericInput::edit_line() {
 
     // The keys of each look at the keyboard are entered one by one as ever;
     // the characters among them are echoed together.
-    std::array<KeyCode, 64> run{};
+    std::array<KeyCode, 64> run;  // each look fills what it takes
     for (bool finished = false; !finished;) {
         const std::size_t count = take_keys(run);
         int echo_from = line_.entry_length;
         for (std::size_t i = 0; i < count && !finished; ++i) {
             const KeyCode key = editor_key(run[i]);
-            if (!is_editing_key(key)) {
-                if (line_.entry_length < EntryLine::entry_capacity) {
-                    line_.characters[static_cast<std::size_t>(line_.entry_length++)] =
-                        static_cast<std::uint8_t>(key & 0xFF);
-                }
-                continue;
+            if (is_editing_key(key)) {
+                echo(echo_from);
+                finished = apply_editing_key(key);
+            } else if (line_.entry_length < EntryLine::entry_capacity) {
+                line_.characters[static_cast<std::size_t>(line_.entry_length++)] =
+                    static_cast<std::uint8_t>(key & 0xFF);
             }
-            echo(echo_from);
-            finished = apply_editing_key(key);
         }
         echo(echo_from);
     }
@@ -72,6 +70,7 @@ KeyCode NumericInput::editor_key(KeyCode key) {
 }
 
 bool NumericInput::is_editing_key(KeyCode key) {
+    if (keys::types_character(key)) return false;  // most keys
     const auto character = static_cast<std::uint8_t>(key & 0xFF);
     return character == enter_character || character == backspace_character || key == keys::left_arrow ||
            character == escape_character;
