@@ -61,37 +61,35 @@ int scan_exponent(Scanner& in) {
     return negative ? -exponent : exponent;
 }
 
+// The digits from the front of the text. Zeros before the first
+// significant digit only move the point (when they come after it).
+void take_digits(Scanner& in, DecimalText& text, bool after_point) {
+    for (unsigned char c = in.peek(); is_digit(c); c = in.peek()) {
+        in.take();
+        const unsigned digit = c - '0';
+        if (text.digit_count == 0 && digit == 0) {
+            if (after_point) --text.point_offset;
+        } else if (++text.digit_count <= significant_digit_limit) {
+            text.significand = 10 * text.significand + digit;
+        }
+    }
+}
+
 // Sign, digits with at most one point, and an exponent when at least one
 // digit came before it.
 DecimalText scan_decimal(Scanner& in) {
     DecimalText text;
     text.negative = take_sign(in);
-    bool point = false;
-    bool any_digit = false;
-    for (;; in.take()) {
-        const unsigned char c = in.peek();
-        if (c == '.' && !point) {
-            point = true;
-            text.point_offset = text.digit_count;
-            continue;
-        }
-        if (!is_digit(c)) break;
-        any_digit = true;
-        const unsigned digit = c - '0';
-        if (text.digit_count == 0) {
-            // Zeros before the first significant digit only move the point.
-            if (digit == 0) {
-                if (point) --text.point_offset;
-            } else {
-                text.significand = digit;
-                text.digit_count = 1;
-            }
-        } else if (++text.digit_count <= significant_digit_limit) {
-            text.significand = 10 * text.significand + digit;
-        }
+    const int start = in.used();
+    take_digits(in, text, false);
+    text.point_offset = text.digit_count;
+    int point = 0;
+    if (in.peek() == '.') {
+        in.take();
+        point = 1;
+        take_digits(in, text, true);
     }
-    if (!point) text.point_offset = text.digit_count;
-    if (any_digit) text.exponent = scan_exponent(in);
+    if (in.used() > start + point) text.exponent = scan_exponent(in);
     return text;
 }
 
