@@ -1,6 +1,5 @@
 #include "platform/key_decoder.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "platform/cp437.h"
@@ -27,15 +26,6 @@ DecodedKeys KeyDecoder::feed(std::uint8_t byte) {
     decode(byte, out);
     out.need_more = collecting();
     return out;
-}
-
-std::size_t KeyDecoder::feed_printable(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) const {
-    if (state_ != State::ground) return 0;
-    const std::size_t limit = std::min(bytes.size(), out.size());
-    std::size_t taken = 0;
-    while (taken < limit && in(bytes[taken], 0x20, 0x7E)) ++taken;
-    pc_keys::plain_keys_of(bytes.first(taken), out.first(taken));
-    return taken;
 }
 
 DecodedKeys KeyDecoder::finish() {

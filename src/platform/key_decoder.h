@@ -28,6 +28,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace xtaldiv {
 
@@ -59,7 +60,9 @@ public:
     // 0x7E) while no sequence is under way, each decoded as feed decodes it
     // (one key, that character) into `out`; stops at the first other byte
     // or when `out` is full. Returns how many bytes, and keys, it took.
-    std::size_t feed_printable(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) const;
+    std::size_t feed_printable(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) const {
+        return state_ == State::ground ? pc_keys::printable_keys(bytes, out) : 0;
+    }
     // The sequence under way ends here: what was collected becomes its key
     // (ESC alone is Esc). Nothing when no sequence is under way.
     DecodedKeys finish();

@@ -1,5 +1,6 @@
 #include "platform/pc_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -124,8 +125,12 @@ KeyCode with_modifier(const KeyVariants& key, int modifier) {
 
 KeyCode plain_key(std::uint8_t byte) { return byte < 0x80 ? plain_keys[byte] : KeyCode{0}; }
 
-void plain_keys_of(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = plain_key(bytes[i]);
+std::size_t printable_keys(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) {
+    const std::size_t limit = std::min(bytes.size(), out.size());
+    std::size_t taken = 0;
+    for (; taken < limit && bytes[taken] >= 0x20 && bytes[taken] <= 0x7E; ++taken)
+        out[taken] = plain_keys[bytes[taken]];
+    return taken;
 }
 
 // The digit row has Alt codes of its own (Alt+1 .. Alt+= are 0x78 .. 0x83).

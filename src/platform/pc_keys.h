@@ -3,6 +3,7 @@
 // parameter n, CSI and SS3 keys by their final byte. Lookups only; the
 // KeyDecoder finds the bytes and parameters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -25,8 +26,10 @@ KeyCode with_modifier(const KeyVariants& key, int modifier);
 
 // A byte below 0x80 typed on its own.
 KeyCode plain_key(std::uint8_t byte);
-// plain_key of each byte of `bytes` into `out`, which is as long.
-void plain_keys_of(std::span<const std::uint8_t> bytes, std::span<KeyCode> out);
+// plain_key of the bytes from the front of `bytes` that are printable ASCII
+// (0x20 .. 0x7E), into `out`, up to the first other byte or as many as `out`
+// holds. Returns how many.
+std::size_t printable_keys(std::span<const std::uint8_t> bytes, std::span<KeyCode> out);
 // Alt with a printable key, where the keyboard says Alt was held (a page's
 // keydown); a terminal's ESC and a key are Esc, then the key.
 KeyCode alt_key(std::uint8_t byte);
