@@ -71,31 +71,26 @@ JobControl::JobControl(JobSignalFlags& flags, StopProcess stop) : flags_(flags),
 
 void JobControl::attach(TerminalClient& client) { clients_.push_back(&client); }
 
-bool JobControl::stop_held() const { return flags_.stop_fd >= 0 && stop_signal_pending(); }
-
-void JobControl::service() {
-    // A signal that comes while this runs is taken by the next round.
-    while (pending()) {
-        // The continue first: one that comes after the stop clears it (its
-        // handler does), so a stop taken after it came after it too and is
-        // meant; one that comes later still is seen by the stop itself.
-        bool resumed = flags_.resumed.exchange(false);
-        const bool stop = flags_.stop.exchange(false) || stop_held();
-        const bool resized = flags_.resized.exchange(false);
-        if (stop) {
-            stop_(flags_.resumed, [this] {
-                for (auto client = clients_.rbegin(); client != clients_.rend(); ++client) (*client)->suspend();
-            });
-            // The continue that ended the stop belongs to it.
-            flags_.resumed.store(false);
-            resumed = true;
-        }
-        if (resumed) {
-            // Resuming includes taking the terminal's size again.
-            for (TerminalClient* client : clients_) client->resume();
-        } else if (resized) {
-            for (TerminalClient* client : clients_) client->resized();
-        }
+void JobControl::serve_round() {
+    // The continue first: one that comes after the stop clears it (its
+    // handler does), so a stop taken after it came after it too and is
+    // meant; one that comes later still is seen by the stop itself.
+    bool resumed = flags_.resumed.exchange(false);
+    const bool stop = flags_.stop.exchange(false) || stop_held();
+    const bool resized = flags_.resized.exchange(false);
+    if (stop) {
+        stop_(flags_.resumed, [this] {
+            for (auto client = clients_.rbegin(); client != clients_.rend(); ++client) (*client)->suspend();
+        });
+        // The continue that ended the stop belongs to it.
+        flags_.resumed.store(false);
+        resumed = true;
+    }
+    if (resumed) {
+        // Resuming includes taking the terminal's size again.
+        for (TerminalClient* client : clients_) client->resume();
+    } else if (resized) {
+        for (TerminalClient* client : clients_) client->resized();
     }
 }
 

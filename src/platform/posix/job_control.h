@@ -41,11 +41,15 @@ public:
     const JobSignalFlags& flags() const { return flags_; }
     bool pending() const { return flags_.any() || stop_held(); }
     // Takes the flags and does what they ask for; nothing when none is set.
-    void service();
+    // A signal that comes while this runs is taken by the next round.
+    void service() {
+        while (pending()) serve_round();
+    }
 
 private:
     // A SIGTSTP held pending (JobSignalFlags::stop_fd).
-    bool stop_held() const;
+    bool stop_held() const { return flags_.stop_fd >= 0 && stop_signal_pending(); }
+    void serve_round();
 
     JobSignalFlags& flags_;
     StopProcess stop_;
