@@ -64,15 +64,19 @@ int scan_exponent(Scanner& in) {
 // The digits from the front of the text. Zeros before the first
 // significant digit only move the point (when they come after it).
 void take_digits(Scanner& in, DecimalText& text, bool after_point) {
-    for (unsigned char c = in.peek(); is_digit(c); c = in.peek()) {
-        in.take();
-        const unsigned digit = c - '0';
-        if (text.digit_count == 0 && digit == 0) {
+    if (text.digit_count == 0) {
+        for (; in.peek() == '0'; in.take()) {
             if (after_point) --text.point_offset;
-        } else if (++text.digit_count <= significant_digit_limit) {
-            text.significand = 10 * text.significand + digit;
         }
     }
+    std::uint64_t significand = text.significand;  // in a register while the loop runs
+    int count = text.digit_count;
+    for (unsigned char c = in.peek(); is_digit(c); c = in.peek()) {
+        in.take();
+        if (++count <= significant_digit_limit) significand = 10 * significand + (c - '0');
+    }
+    text.significand = significand;
+    text.digit_count = count;
 }
 
 // Sign, digits with at most one point, and an exponent when at least one
