@@ -9,7 +9,6 @@ namespace xtaldiv {
 
 namespace {
 
-constexpr std::uint8_t esc = 0x1B;
 constexpr int absent = -1;            // a CSI parameter left out
 constexpr int param_ceiling = 10000;  // larger parameters all mean "unknown"
 
@@ -17,12 +16,8 @@ bool in(std::uint8_t byte, std::uint8_t low, std::uint8_t high) { return byte >=
 
 }  // namespace
 
-DecodedKeys KeyDecoder::feed(std::uint8_t byte) {
+DecodedKeys KeyDecoder::feed_sequence(std::uint8_t byte) {
     DecodedKeys out;
-    if (state_ == State::ground && byte < 0x80 && byte != esc) {  // most bytes: ground_byte's first case
-        out.add(pc_keys::plain_key(byte));
-        return out;
-    }
     decode(byte, out);
     out.need_more = collecting();
     return out;

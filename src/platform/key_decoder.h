@@ -55,7 +55,11 @@ public:
 
     explicit KeyDecoder(EscapeMode mode = EscapeMode::escape_then_key) : mode_(mode) {}
 
-    DecodedKeys feed(std::uint8_t byte);
+    DecodedKeys feed(std::uint8_t byte) {
+        // Most bytes: ground_byte's first case.
+        if (state_ == State::ground && byte < 0x80 && byte != esc) return DecodedKeys{{pc_keys::plain_key(byte)}, 1};
+        return feed_sequence(byte);
+    }
     // The bytes from the front of `bytes` that are printable ASCII (0x20 ..
     // 0x7E) while no sequence is under way, each decoded as feed decodes it
     // (one key, that character) into `out`; stops at the first other byte
@@ -70,8 +74,10 @@ public:
 
 private:
     enum class State { ground, escape, csi, linux_function, ss3, skip, utf8 };
+    static constexpr std::uint8_t esc = 0x1B;
     static constexpr int param_slots = 2;
 
+    DecodedKeys feed_sequence(std::uint8_t byte);  // feed, the other bytes
     void decode(std::uint8_t byte, DecodedKeys& out);
     void ground_byte(std::uint8_t byte, DecodedKeys& out);
     void escape_byte(std::uint8_t byte, DecodedKeys& out);
