@@ -87,13 +87,12 @@ DecimalText scan_decimal(Scanner& in) {
     const int start = in.used();
     take_digits(in, text, false);
     text.point_offset = text.digit_count;
-    int point = 0;
-    if (in.peek() == '.') {
+    const bool point = in.peek() == '.';
+    if (point) {
         in.take();
-        point = 1;
         take_digits(in, text, true);
     }
-    if (in.used() > start + point) text.exponent = scan_exponent(in);
+    if (in.used() > start + (point ? 1 : 0)) text.exponent = scan_exponent(in);  // a digit came first
     return text;
 }
 

@@ -128,8 +128,9 @@ KeyCode plain_key(std::uint8_t byte) { return byte < 0x80 ? plain_keys[byte] : K
 std::size_t printable_keys(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) {
     const std::size_t limit = std::min(bytes.size(), out.size());
     std::size_t taken = 0;
-    for (; taken < limit && bytes[taken] >= 0x20 && bytes[taken] <= 0x7E; ++taken)
+    for (; taken < limit && bytes[taken] >= 0x20 && bytes[taken] <= 0x7E; ++taken) {
         out[taken] = plain_keys[bytes[taken]];
+    }
     return taken;
 }
 
