@@ -33,6 +33,10 @@ struct ChangedColumns {
     int first = 1;
     int last = 0;
     bool any() const { return first <= last; }
+    // These columns and `other` (not empty) together, with what lies between.
+    ChangedColumns with(ChangedColumns other) const {
+        return any() ? ChangedColumns{std::min(first, other.first), std::max(last, other.last)} : other;
+    }
 };
 
 // The rows of a grid (from 1) and the columns of each that changed: the
@@ -52,9 +56,7 @@ public:
     // Adds `changed` (not empty) to the row's columns.
     void mark(int row, ChangedColumns changed) {
         ChangedColumns& columns = columns_[static_cast<std::size_t>(row - 1)];
-        columns = columns.any()
-                      ? ChangedColumns{std::min(columns.first, changed.first), std::max(columns.last, changed.last)}
-                      : changed;
+        columns = columns.with(changed);
         first_ = first_ <= last_ ? std::min(first_, row) : row;
         last_ = std::max(last_, row);
     }

@@ -1,5 +1,6 @@
 #include "platform/transcript_display.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -16,27 +17,34 @@ int text_end(const Cell* cells, int end) {
     return end;
 }
 
-}  // namespace
-
-std::size_t write_transcript_line(const ScreenView& screen, int row, char* out) {
+// The line of `row` whose cells outside `text` are blank.
+std::size_t write_text_columns(const ScreenView& screen, int row, ChangedColumns text, char* out) {
     const Cell* cells = &screen.at(1, row);
-    const int end = text_end(cells, screen.width);
-    // Each glyph copies all four bytes; the next one overwrites what is not
-    // part of it.
+    const int end = text_end(cells, std::min(text.last, screen.width));
     std::size_t size = 0;
-    for (int column = 0; column < end; ++column) {
-        const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[column].code];
-        std::memcpy(out + size, glyph.bytes, sizeof glyph.bytes);
-        size += glyph.size;
+    if (text.first <= end) {
+        size = static_cast<std::size_t>(text.first - 1);
+        std::memset(out, ' ', size);
+        // Each glyph copies all four bytes; the next one overwrites what is
+        // not part of it.
+        for (int column = text.first - 1; column < end; ++column) {
+            const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[column].code];
+            std::memcpy(out + size, glyph.bytes, sizeof glyph.bytes);
+            size += glyph.size;
+        }
     }
     out[size++] = '\n';
     return size;
 }
 
+}  // namespace
+
+std::size_t write_transcript_line(const ScreenView& screen, int row, char* out) {
+    return write_text_columns(screen, row, ChangedColumns{1, screen.width}, out);
+}
+
 void TranscriptDisplay::add_line(const ScreenView& screen, int row) {
-    std::size_t size = rows_.line(row, pending_.data() + used_);
-    if (size == 0) size = write_transcript_line(screen, row, pending_.data() + used_);
-    used_ += size;
+    used_ += write_text_columns(screen, row, rows_.text(row), pending_.data() + used_);
 }
 
 void TranscriptDisplay::flush() {

@@ -44,8 +44,12 @@ public:
     bool shows_present() const override { return false; }
     bool takes_puts() const override { return true; }
     void grid_made(int, int height) override { rows_.reset(height); }
-    void text_put(int column, int row, std::string_view codes) override { rows_.put(column, row, codes); }
-    void copies_put(int column, int row, Cell cell, int count) override { rows_.put_copies(column, row, cell, count); }
+    void text_put(int column, int row, std::string_view codes) override {
+        rows_.put(row, ChangedColumns{column, column + static_cast<int>(codes.size()) - 1});
+    }
+    void copies_put(int column, int row, Cell cell, int count) override {
+        if (cell.code != 32 && cell.code != 0) rows_.put(row, ChangedColumns{column, column + count - 1});
+    }
     void row_filled(int row, Cell cell) override { rows_.fill(row, cell); }
     void before_wait() override { flush(); }
     void close(const ScreenView& screen) override;
@@ -62,7 +66,7 @@ private:
     bool reader_gone_told_ = false;
     std::vector<char> pending_;  // lines not written yet: the first used_ bytes
     std::size_t used_ = 0;
-    TranscriptRows rows_;  // the lines of the rows written forward, taken instead of the grid's cells
+    TranscriptRows rows_;  // where each row's text can be: only those cells are read
 };
 
 }  // namespace xtaldiv
