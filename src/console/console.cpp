@@ -28,11 +28,13 @@ Console::Console(Display& display)
 }
 
 void Console::allocate(int width, int height) {
-    std::vector<Cell> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height + spare_rows(height)),
-                            Cell{space, 7});
+    const std::size_t rows = static_cast<std::size_t>(height) + static_cast<std::size_t>(spare_rows(height));
+    std::vector<Cell> cells(static_cast<std::size_t>(width) * rows, Cell{space, 7});
+    std::vector<SameTail> tails(rows, SameTail{1, Cell{space, 7}});
     ChangedRows changes;
     changes.reset(height);
     cells_.swap(cells);
+    tails_.swap(tails);
     changes_ = std::move(changes);
     width_ = width;
     height_ = height;
@@ -63,17 +65,47 @@ void Console::initialise() {
 
 Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (column - 1)]; }
 
+Console::SameTail& Console::tail(int row) { return tails_[static_cast<std::size_t>(top_ + row - 1)]; }
+
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
 void Console::mark_changed(int first_column, int last_column, int row) {
     if (presents_) changes_.mark(row, ChangedColumns{first_column, last_column});  // else its views carry none
 }
 
-void Console::fill_row(int row, Cell cell) {
-    fill_cells(&at(1, row), width_, cell);
-    if (tells_puts_) display_.row_filled(row, cell);
+void Console::set_row(int row, Cell cell) {
+    SameTail& t = tail(row);
+    if (t.from != 1 || t.cell != cell) {
+        fill_cells(&at(1, row), width_, cell);
+        t = SameTail{1, cell};
+    }
     mark_changed(1, width_, row);
     cells_in_use_ = true;
+}
+
+void Console::fill_row(int row, Cell cell) {
+    set_row(row, cell);
+    if (tells_puts_) display_.row_filled(row, cell);
+}
+
+void Console::put_codes(const char* codes, int n, TextAttribute attribute) {
+    copy_codes(&at(column_, row_), codes, n, attribute);
+    SameTail& t = tail(row_);
+    if (column_ + n > t.from) t.from = column_ + n;
+}
+
+void Console::put_copies(Cell cell, int n) {
+    SameTail& t = tail(row_);
+    if (cell == t.cell && column_ + n >= t.from) {
+        // Only the cells left of the tail change; the tail grows over them.
+        if (column_ < t.from) {
+            fill_cells(&at(column_, row_), t.from - column_, cell);
+            t.from = column_;
+        }
+    } else {
+        fill_cells(&at(column_, row_), n, cell);
+        if (column_ + n > t.from) t.from = column_ + n;
+    }
 }
 
 ScreenView Console::view() const {
@@ -105,16 +137,28 @@ void Console::scroll_up() {
     display_.before_scroll(view());
     // Every change has been shown: none is left to move with the rows.
     changes_.clear();
-    const auto grid_cells = static_cast<std::ptrdiff_t>(width_) * height_;
     if (static_cast<std::size_t>(top_ + height_ + 1) * static_cast<std::size_t>(width_) <= cells_.size()) {
         ++top_;
     } else {
-        std::copy(grid() + width_, grid() + grid_cells, cells_.data());
-        top_ = 0;
+        move_grid_to_start();
     }
-    fill_row(height_, Cell{space, attribute_});
+    set_row(height_, Cell{space, attribute_});
     column_ = 1;
     row_ = height_;
+}
+
+// Rows 2..height to the start of the storage, as rows 1..height - 1; every
+// row after them blank in the attribute in force, in one fill: the rows the
+// next scrolls bring in need no fill of their own while it stays in force.
+void Console::move_grid_to_start() {
+    const Cell blank{space, attribute_};
+    const auto moved = static_cast<std::ptrdiff_t>(height_ - 1);
+    std::copy(grid() + width_, grid() + (moved + 1) * width_, cells_.data());
+    std::copy(&tail(2), &tail(2) + moved, tails_.data());
+    fill_cells(cells_.data() + moved * width_, static_cast<int>(cells_.size()) - static_cast<int>(moved) * width_,
+               blank);
+    std::fill(tails_.begin() + moved, tails_.end(), SameTail{1, blank});
+    top_ = 0;
 }
 
 void Console::resolve_pending_wrap() {
@@ -140,13 +184,12 @@ void Console::put_run(int count, const char* codes, Cell cell) {
     cells_in_use_ = true;
     for (int done = 0; done < count;) {
         const int n = std::min(width_ - column_ + 1, count - done);
-        Cell* const cells = &at(column_, row_);
         if (codes != nullptr) {
-            copy_codes(cells, codes + done, n, cell.attr);
+            put_codes(codes + done, n, cell.attr);
             if (tells_puts_)
                 display_.text_put(column_, row_, std::string_view(codes + done, static_cast<std::size_t>(n)));
         } else {
-            fill_cells(cells, n, cell);
+            put_copies(cell, n);
             if (tells_puts_) display_.copies_put(column_, row_, cell, n);
         }
         mark_changed(column_, column_ + n - 1, row_);

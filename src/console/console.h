@@ -84,9 +84,21 @@ private:
     Cell* grid();                          // the cell of column 1, row 1; the rows follow it
     const Cell* grid() const;
     Cell& at(int column, int row);
+    // A row's cells from column `from` to the right edge, all `cell`
+    // (width + 1: none known): a fill or copies over them are skipped.
+    struct SameTail {
+        int from = 1;
+        Cell cell;
+    };
+    SameTail& tail(int row);
     void mark_changed(int first_column, int last_column, int row);
-    void fill_row(int row, Cell cell);
+    void set_row(int row, Cell cell);   // every cell of the row; the display is not told
+    void fill_row(int row, Cell cell);  // set_row, told to the display
+    // `n` codes or copies from the cursor on, in its row.
+    void put_codes(const char* codes, int n, TextAttribute attribute);
+    void put_copies(Cell cell, int n);
     void scroll_up();
+    void move_grid_to_start();
     void put_run(int count, const char* codes, Cell cell);
     void resolve_pending_wrap();
     void home();
@@ -101,7 +113,8 @@ private:
     const bool tells_puts_;  // the display's takes_puts
     int width_ = 80;
     int height_ = 25;
-    std::vector<Cell> cells_;  // the grid from row top_ on, and spare rows
+    std::vector<Cell> cells_;      // the grid from row top_ on, and spare rows
+    std::vector<SameTail> tails_;  // one for each row of cells_
     int top_ = 0;
     // Per grid row, the columns changed since the display last got the grid.
     ChangedRows changes_;

@@ -121,8 +121,8 @@ public:
     // True for a display that builds its output from the cells as they are
     // put: the console then tells it the grid it makes (every cell blank),
     // each put on one row (CP437 codes, or copies of one cell) and each row
-    // filled, in order. The grid stays the truth: before_scroll and close
-    // get it as ever.
+    // filled, in order; a scroll's new bottom row is blank without a fill
+    // told. The grid stays the truth: before_scroll and close get it as ever.
     virtual bool takes_puts() const { return false; }
     virtual void grid_made(int /*width*/, int /*height*/) {}
     virtual void text_put(int /*column*/, int /*row*/, std::string_view /*codes*/) {}

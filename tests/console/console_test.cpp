@@ -292,6 +292,50 @@ TEST(ConsoleScroll, ManyScrollsKeepTheGridAndTheViewInStep) {
     }
 }
 
+TEST(ConsoleScroll, EveryCellStaysAsWrittenThroughScrollsColoursAndBlanks) {
+    // Rows come in by a scroll blank in one attribute and are written in
+    // another, or in the same one: spaces up to a column, a text, blanks over
+    // its end and past it. Past the spare rows' cycle, on three geometries;
+    // after every line every cell of the grid is checked.
+    for (const auto& [columns, rows] : {std::pair{40, 25}, std::pair{80, 25}, std::pair{80, 100}}) {
+        Screen s(facts(columns, rows));
+        std::vector<std::vector<Cell>> lines;  // each line as its row holds it
+        TextAttribute blank = 7;               // the attribute the cursor row came in with
+        for (int i = 0; i < 300; ++i) {
+            s.console.set_colour(7 + i / 2 % 3, std::nullopt, std::nullopt, ProgramPosition::none);
+            const TextAttribute a = s.console.attribute();
+            const int to = 1 + i * 7 % (columns / 2);
+            const std::string word(static_cast<std::size_t>(i % 11 + 2), static_cast<char>('a' + i % 26));
+            s.console.move_to_column(to);
+            s.console.write_text(word);
+            s.console.step_back();
+            s.console.step_back();
+            s.console.write_repeated(' ', 3);
+            std::vector<Cell> line(static_cast<std::size_t>(columns), Cell{32, blank});
+            const auto end = static_cast<std::size_t>(to - 1) + word.size();
+            for (std::size_t c = 0; c < end + 1; ++c)
+                line[c] = Cell{c < end - 2 && c >= static_cast<std::size_t>(to - 1) ? static_cast<std::uint8_t>(word[0])
+                                                                                    : std::uint8_t{32},
+                               a};
+            lines.push_back(line);
+            s.console.new_line();
+            if (i + 1 >= rows) blank = a;  // the next row comes in by a scroll
+            const int first = std::max(0, static_cast<int>(lines.size()) - rows + 1);
+            for (int row = 1; row <= rows; ++row) {
+                const auto index = static_cast<std::size_t>(first + row - 1);
+                const std::vector<Cell> want =
+                    index < lines.size()
+                        ? lines[index]
+                        : std::vector<Cell>(static_cast<std::size_t>(columns),
+                                            Cell{32, row == rows && i + 1 >= rows ? blank : TextAttribute{7}});
+                std::vector<Cell> got;
+                for (int column = 1; column <= columns; ++column) got.push_back(s.console.cell(column, row));
+                ASSERT_EQ(got, want) << columns << "x" << rows << " line " << i << " row " << row;
+            }
+        }
+    }
+}
+
 // --- Moving to a column -----------------------------------------------------
 
 struct MoveCase {
@@ -482,6 +526,36 @@ TEST(ConsoleClear, AreaCodes) {
             } else {
                 EXPECT_EQ(s.console.column(), column) << where;
                 EXPECT_EQ(s.console.row(), row) << where;
+            }
+        }
+    }
+}
+
+TEST(ConsoleClear, BlanksEveryCellWhateverWasWrittenInWhichAttribute) {
+    // Texts and blanks, in the clear's attribute and in another one, over
+    // whole rows and parts of them; then a clear in attribute 7, twice.
+    const auto in = [](int foreground) {
+        return
+            [foreground](Console& c) { c.set_colour(foreground, std::nullopt, std::nullopt, ProgramPosition::none); };
+    };
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+        {"text in the same attribute", {text("abc"), line(), to_column(30), text("d")}},
+        {"blanks in another attribute over a whole row", {in(15), repeat(' ', 80)}},
+        {"blanks in another attribute, then the same one", {in(15), repeat(' ', 40), in(7), repeat(' ', 20)}},
+        {"spaces to a column in another attribute", {line(), in(15), to_column(60)}},
+        {"blanks over a text", {text("abcdef"), back(), back(), back(), repeat(' ', 2)}},
+        {"a text that wraps, then blanks to the end", {text(std::string(100, 'w')), repeat(' ', 60)}},
+    };
+    for (const auto& [name, steps] : cases) {
+        Screen s(facts(80, 5));
+        s.run(steps);
+        for (int clear = 0; clear < 2; ++clear) {
+            s.console.set_colour(7, std::nullopt, std::nullopt, ProgramPosition::none);
+            s.console.clear_window();
+            for (int row = 1; row <= 5; ++row) {
+                for (int column = 1; column <= 80; ++column) {
+                    ASSERT_EQ(s.console.cell(column, row), (Cell{32, 7})) << name << " at " << column << "," << row;
+                }
             }
         }
     }
