@@ -9,8 +9,9 @@
 
 namespace xtaldiv {
 
-// A glyph's UTF-8 bytes (1 to 3; the rest of the four are 0) and their count.
-struct Utf8Glyph {
+// A glyph's UTF-8 bytes (1 to 3; the rest of the four are 0) and their
+// count; eight bytes in all, so that a code finds its glyph in one step.
+struct alignas(8) Utf8Glyph {
     char bytes[4];
     std::uint8_t size;
 };
