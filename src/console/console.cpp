@@ -14,6 +14,9 @@ constexpr std::uint8_t space = 32;
 // 32), so a scroll costs a row's copy on the average whatever the height.
 int spare_rows(int height) { return std::max(32, height); }
 
+// The codes shown blank: a row's text ends before its last cell that is not.
+bool blank(std::uint8_t code) { return code == space || code == 0; }
+
 void fill_cells(Cell* cells, int n, Cell cell) { std::fill(cells, cells + n, cell); }
 
 // n cells from n codes in one attribute.
@@ -22,8 +25,7 @@ void copy_codes(Cell* cells, const char* codes, int n, TextAttribute attribute) 
 }
 }  // namespace
 
-Console::Console(Display& display)
-    : display_(display), presents_(display.shows_present()), tells_puts_(display.takes_puts()) {
+Console::Console(Display& display) : display_(display), presents_(display.shows_present()) {
     allocate(width_, height_);
 }
 
@@ -31,15 +33,16 @@ void Console::allocate(int width, int height) {
     const std::size_t rows = static_cast<std::size_t>(height) + static_cast<std::size_t>(spare_rows(height));
     std::vector<Cell> cells(static_cast<std::size_t>(width) * rows, Cell{space, 7});
     std::vector<SameTail> tails(rows, SameTail{1, Cell{space, 7}});
+    std::vector<ChangedColumns> texts(rows);
     ChangedRows changes;
     changes.reset(height);
     cells_.swap(cells);
     tails_.swap(tails);
+    texts_.swap(texts);
     changes_ = std::move(changes);
     width_ = width;
     height_ = height;
     top_ = 0;
-    if (tells_puts_) display_.grid_made(width, height);
 }
 
 Cell* Console::grid() { return cells_.data() + static_cast<std::ptrdiff_t>(top_ * width_); }
@@ -67,31 +70,32 @@ Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (col
 
 Console::SameTail& Console::tail(int row) { return tails_[static_cast<std::size_t>(top_ + row - 1)]; }
 
+ChangedColumns& Console::text(int row) { return texts_[static_cast<std::size_t>(top_ + row - 1)]; }
+
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
 void Console::mark_changed(int first_column, int last_column, int row) {
     if (presents_) changes_.mark(row, ChangedColumns{first_column, last_column});  // else its views carry none
 }
 
-void Console::set_row(int row, Cell cell) {
+void Console::blank_row(int row) {
+    const Cell cell{space, attribute_};
     SameTail& t = tail(row);
     if (t.from != 1 || t.cell != cell) {
         fill_cells(&at(1, row), width_, cell);
         t = SameTail{1, cell};
     }
+    text(row) = ChangedColumns{};
     mark_changed(1, width_, row);
     cells_in_use_ = true;
-}
-
-void Console::fill_row(int row, Cell cell) {
-    set_row(row, cell);
-    if (tells_puts_) display_.row_filled(row, cell);
 }
 
 void Console::put_codes(const char* codes, int n, TextAttribute attribute) {
     copy_codes(&at(column_, row_), codes, n, attribute);
     SameTail& t = tail(row_);
     if (column_ + n > t.from) t.from = column_ + n;
+    ChangedColumns& columns = text(row_);
+    columns = columns.with(ChangedColumns{column_, column_ + n - 1});
 }
 
 void Console::put_copies(Cell cell, int n) {
@@ -106,6 +110,10 @@ void Console::put_copies(Cell cell, int n) {
         fill_cells(&at(column_, row_), n, cell);
         if (column_ + n > t.from) t.from = column_ + n;
     }
+    if (!blank(cell.code)) {
+        ChangedColumns& columns = text(row_);
+        columns = columns.with(ChangedColumns{column_, column_ + n - 1});
+    }
 }
 
 ScreenView Console::view() const {
@@ -116,6 +124,8 @@ ScreenView Console::view() const {
     // A display that shows no presents is given no changes: every cell counts as changed.
     view.changes = presents_ ? &changes_ : nullptr;
     view.blank = Cell{space, attribute_};
+    view.text = std::span<const ChangedColumns>(texts_).subspan(static_cast<std::size_t>(top_),
+                                                                static_cast<std::size_t>(height_));
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.
     view.cursor_column = column_;
@@ -142,7 +152,7 @@ void Console::scroll_up() {
     } else {
         move_grid_to_start();
     }
-    set_row(height_, Cell{space, attribute_});
+    blank_row(height_);
     column_ = 1;
     row_ = height_;
 }
@@ -155,9 +165,11 @@ void Console::move_grid_to_start() {
     const auto moved = static_cast<std::ptrdiff_t>(height_ - 1);
     std::copy(grid() + width_, grid() + (moved + 1) * width_, cells_.data());
     std::copy(&tail(2), &tail(2) + moved, tails_.data());
+    std::copy(&text(2), &text(2) + moved, texts_.data());
     fill_cells(cells_.data() + moved * width_, static_cast<int>(cells_.size()) - static_cast<int>(moved) * width_,
                blank);
     std::fill(tails_.begin() + moved, tails_.end(), SameTail{1, blank});
+    std::fill(texts_.begin() + moved, texts_.end(), ChangedColumns{});
     top_ = 0;
 }
 
@@ -186,11 +198,8 @@ void Console::put_run(int count, const char* codes, Cell cell) {
         const int n = std::min(width_ - column_ + 1, count - done);
         if (codes != nullptr) {
             put_codes(codes + done, n, cell.attr);
-            if (tells_puts_)
-                display_.text_put(column_, row_, std::string_view(codes + done, static_cast<std::size_t>(n)));
         } else {
             put_copies(cell, n);
-            if (tells_puts_) display_.copies_put(column_, row_, cell, n);
         }
         mark_changed(column_, column_ + n - 1, row_);
         done += n;
@@ -225,11 +234,11 @@ void Console::clear_window(int area) {
         case -1:
         case 0:
         case 2:
-            for (int row = 1; row <= height_; ++row) fill_row(row, Cell{space, attribute_});
+            for (int row = 1; row <= height_; ++row) blank_row(row);
             home();
             break;
         case 1: home(); break;
-        case 3: fill_row(height_, Cell{space, attribute_}); break;
+        case 3: blank_row(height_); break;
         default: break;
     }
     present();

@@ -7,7 +7,8 @@
 // present (none for a display that does not show them). Each of them carries
 // the rows and columns changed since the one before, so that showing an
 // operation costs what it changed; a display that shows no presents is given
-// none (every cell counts as changed), and they are not kept for it.
+// none (every cell counts as changed), and they are not kept for it. Each
+// view also says, for every row, the columns outside which it is blank.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -92,8 +93,8 @@ private:
     };
     SameTail& tail(int row);
     void mark_changed(int first_column, int last_column, int row);
-    void set_row(int row, Cell cell);   // every cell of the row; the display is not told
-    void fill_row(int row, Cell cell);  // set_row, told to the display
+    ChangedColumns& text(int row);  // see ScreenView::text
+    void blank_row(int row);        // in the attribute in force
     // `n` codes or copies from the cursor on, in its row.
     void put_codes(const char* codes, int n, TextAttribute attribute);
     void put_copies(Cell cell, int n);
@@ -109,12 +110,12 @@ private:
     void apply_foreground(int foreground, ProgramPosition position);
 
     Display& display_;
-    const bool presents_;    // the display's shows_present
-    const bool tells_puts_;  // the display's takes_puts
+    const bool presents_;  // the display's shows_present
     int width_ = 80;
     int height_ = 25;
-    std::vector<Cell> cells_;      // the grid from row top_ on, and spare rows
-    std::vector<SameTail> tails_;  // one for each row of cells_
+    std::vector<Cell> cells_;            // the grid from row top_ on, and spare rows
+    std::vector<SameTail> tails_;        // one for each row of cells_
+    std::vector<ChangedColumns> texts_;  // the same
     int top_ = 0;
     // Per grid row, the columns changed since the display last got the grid.
     ChangedRows changes_;

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace xtaldiv {
@@ -89,6 +88,10 @@ struct ScreenView {
     const ChangedRows* changes = nullptr;
     // The cell a scroll fills the new bottom row with.
     Cell blank;
+    // For each row, the columns outside which every cell is blank (code 32
+    // or 0; none for a blank row). Empty: not known, any column may hold
+    // something else.
+    std::span<const ChangedColumns> text;
     int cursor_column = 1;  // the cell where the cursor is shown (1-based;
     int cursor_row = 1;     // the left column of the bottom row during a pending wrap)
     bool cursor_visible = false;
@@ -118,16 +121,6 @@ public:
     // and keeps no changes: its views have no `changes` (every cell counts
     // as changed).
     virtual bool shows_present() const { return true; }
-    // True for a display that builds its output from the cells as they are
-    // put: the console then tells it the grid it makes (every cell blank),
-    // each put on one row (CP437 codes, or copies of one cell) and each row
-    // filled, in order; a scroll's new bottom row is blank without a fill
-    // told. The grid stays the truth: before_scroll and close get it as ever.
-    virtual bool takes_puts() const { return false; }
-    virtual void grid_made(int /*width*/, int /*height*/) {}
-    virtual void text_put(int /*column*/, int /*row*/, std::string_view /*codes*/) {}
-    virtual void copies_put(int /*column*/, int /*row*/, Cell /*cell*/, int /*count*/) {}
-    virtual void row_filled(int /*row*/, Cell /*cell*/) {}
     // The program is about to wait for input that has not arrived: what the
     // display holds back is written now (the keyboard's flush-before-wait hook).
     virtual void before_wait() {}

@@ -43,26 +43,6 @@ void ScreenWithTranscript::before_scroll(const ScreenView& screen) {
          });
 }
 
-void ScreenWithTranscript::grid_made(int width, int height) {
-    if (screen_puts_) screen_.grid_made(width, height);
-    if (transcript_puts_) transcript_.grid_made(width, height);
-}
-
-void ScreenWithTranscript::text_put(int column, int row, std::string_view codes) {
-    if (screen_puts_) screen_.text_put(column, row, codes);
-    if (transcript_puts_) transcript_.text_put(column, row, codes);
-}
-
-void ScreenWithTranscript::copies_put(int column, int row, Cell cell, int count) {
-    if (screen_puts_) screen_.copies_put(column, row, cell, count);
-    if (transcript_puts_) transcript_.copies_put(column, row, cell, count);
-}
-
-void ScreenWithTranscript::row_filled(int row, Cell cell) {
-    if (screen_puts_) screen_.row_filled(row, cell);
-    if (transcript_puts_) transcript_.row_filled(row, cell);
-}
-
 void ScreenWithTranscript::before_wait() {
     both([&] { screen_.before_wait(); },
          [&] {

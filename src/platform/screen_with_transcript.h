@@ -18,7 +18,6 @@
 // to the terminal finds it as it was.
 #pragma once
 #include <functional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,11 +30,7 @@ public:
     enum class Lines { as_it_goes, at_the_end };
 
     ScreenWithTranscript(Display& screen, Display& transcript, Lines lines)
-        : screen_(screen),
-          transcript_(transcript),
-          lines_(lines),
-          screen_puts_(screen.takes_puts()),
-          transcript_puts_(lines == Lines::as_it_goes && transcript.takes_puts()) {}
+        : screen_(screen), transcript_(transcript), lines_(lines) {}
 
     void after_screen_closed(std::function<void()> hook) { after_screen_closed_ = std::move(hook); }
 
@@ -43,14 +38,6 @@ public:
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView& screen) override { screen_.present(screen); }
     bool shows_present() const override { return screen_.shows_present(); }
-    // The console's puts go to each display that takes them; the
-    // transcript's only as it goes (kept rows reach it later, read from
-    // their cells).
-    bool takes_puts() const override { return screen_puts_ || transcript_puts_; }
-    void grid_made(int width, int height) override;
-    void text_put(int column, int row, std::string_view codes) override;
-    void copies_put(int column, int row, Cell cell, int count) override;
-    void row_filled(int row, Cell cell) override;
     void before_wait() override;
     void close(const ScreenView& screen) override;
 
@@ -60,8 +47,6 @@ private:
     Display& screen_;
     Display& transcript_;
     Lines lines_;
-    bool screen_puts_;
-    bool transcript_puts_;
     std::function<void()> after_screen_closed_;
     // With at_the_end: the rows that scrolled off, oldest first, each
     // scrolled_width_ cells.

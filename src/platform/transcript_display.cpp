@@ -44,7 +44,10 @@ std::size_t write_transcript_line(const ScreenView& screen, int row, char* out) 
 }
 
 void TranscriptDisplay::add_line(const ScreenView& screen, int row) {
-    used_ += write_text_columns(screen, row, rows_.text(row), pending_.data() + used_);
+    // Only the columns that may hold text are read, where the view says which.
+    const ChangedColumns text =
+        screen.text.empty() ? ChangedColumns{1, screen.width} : screen.text[static_cast<std::size_t>(row - 1)];
+    used_ += write_text_columns(screen, row, text, pending_.data() + used_);
 }
 
 void TranscriptDisplay::flush() {
@@ -60,7 +63,6 @@ void TranscriptDisplay::flush() {
 
 void TranscriptDisplay::before_scroll(const ScreenView& screen) {
     add_line(screen, 1);
-    rows_.scroll();
     if (used_ >= flush_bound) flush();
 }
 

@@ -15,7 +15,6 @@
 
 #include "platform/display.h"
 #include "platform/fd_writer.h"
-#include "platform/transcript_rows.h"
 
 namespace xtaldiv {
 
@@ -42,15 +41,6 @@ public:
     void before_scroll(const ScreenView& screen) override;
     void present(const ScreenView&) override {}
     bool shows_present() const override { return false; }
-    bool takes_puts() const override { return true; }
-    void grid_made(int, int height) override { rows_.reset(height); }
-    void text_put(int column, int row, std::string_view codes) override {
-        rows_.put(row, ChangedColumns{column, column + static_cast<int>(codes.size()) - 1});
-    }
-    void copies_put(int column, int row, Cell cell, int count) override {
-        if (cell.code != 32 && cell.code != 0) rows_.put(row, ChangedColumns{column, column + count - 1});
-    }
-    void row_filled(int row, Cell cell) override { rows_.fill(row, cell); }
     void before_wait() override { flush(); }
     void close(const ScreenView& screen) override;
     // Once `flag` is set, output that cannot be written at once is dropped
@@ -66,7 +56,6 @@ private:
     bool reader_gone_told_ = false;
     std::vector<char> pending_;  // lines not written yet: the first used_ bytes
     std::size_t used_ = 0;
-    TranscriptRows rows_;  // where each row's text can be: only those cells are read
 };
 
 }  // namespace xtaldiv

@@ -96,9 +96,8 @@ TEST(TranscriptDisplay, EveryCodeAtEveryColumnIsItsGlyph) {
     }
 }
 
-// The transcript read back from the grid, row by row, as every row was
-// written before the lines were kept as they are put: the reference the
-// kept lines must equal.
+// The transcript read from every cell of the grid, row by row: the
+// reference for the lines read in their text columns only.
 class GridTranscript final : public Display {
 public:
     DisplayFacts facts() override { return DisplayFacts{80, 0, 1, 1}; }
@@ -118,7 +117,7 @@ private:
     }
 };
 
-TEST(TranscriptDisplay, LinesKeptAsPutAreTheGridsRows) {
+TEST(TranscriptDisplay, LinesReadInTheirTextColumnsAreTheWholeRows) {
     // Random console operations, the same on both: texts of every kind of
     // code (blanks, 0, ASCII, two- and three-byte glyphs), runs of one code,
     // moves to a column, line ends, erasing as the line editor does (a step
