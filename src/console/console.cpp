@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace xtaldiv {
@@ -166,8 +167,15 @@ void Console::move_grid_to_start() {
     std::copy(grid() + width_, grid() + (moved + 1) * width_, cells_.data());
     std::copy(&tail(2), &tail(2) + moved, tails_.data());
     std::copy(&text(2), &text(2) + moved, texts_.data());
-    fill_cells(cells_.data() + moved * width_, static_cast<int>(cells_.size()) - static_cast<int>(moved) * width_,
-               blank);
+    // One row filled, then copied onto the rows after it in ever larger pieces.
+    Cell* const rows = cells_.data() + moved * width_;
+    const std::size_t count = cells_.size() - static_cast<std::size_t>(moved * width_);
+    fill_cells(rows, width_, blank);
+    for (auto done = static_cast<std::size_t>(width_); done < count;) {
+        const std::size_t piece = std::min(done, count - done);
+        std::memcpy(rows + done, rows, piece * sizeof(Cell));
+        done += piece;
+    }
     std::fill(tails_.begin() + moved, tails_.end(), SameTail{1, blank});
     std::fill(texts_.begin() + moved, texts_.end(), ChangedColumns{});
     top_ = 0;
