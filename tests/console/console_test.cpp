@@ -673,5 +673,37 @@ TEST(ConsoleDisplay, CloseHandsTheFinalStateToTheDisplay) {
     EXPECT_TRUE(s.display.screen().cursor_visible);
 }
 
+TEST(ConsoleDisplay, EveryViewSaysWhereEachRowMayHoldText) {
+    // After every step, each cell outside its row's text columns is blank
+    // (code 32 or 0).
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+        {"a text, a move, a text", {text("ab"), to_column(30), text("c")}},
+        {"blanks and code 0 only", {text(std::string(" \0 ", 3)), repeat(0, 5), repeat(' ', 7)}},
+        {"copies of a glyph across rows", {to_column(70), repeat(0xB0, 30)}},
+        {"a text that wraps and scrolls", {go(60, 3), text(std::string(200, 'w')), text("x")}},
+        {"erasing as the editor does", {text("12345"), back(), text(" "), back(), back(), text(" ")}},
+        {"a pending wrap, then a new line", {go(1, 3), text(std::string(40, 'p')), line(), text("q")}},
+        {"clears of every area",
+         {text("top"), line(), text("next"), [](Console& c) { c.clear_window(3); },
+          [](Console& c) { c.clear_window(1); }, text("over"), [](Console& c) { c.clear_window(0); }, text("again")}},
+    };
+    for (const auto& [name, steps] : cases) {
+        Screen s(facts(40, 3));
+        for (std::size_t step = 0; step < steps.size(); ++step) {
+            steps[step](s.console);
+            const ScreenView view = s.console.view();
+            ASSERT_EQ(view.text.size(), 3u) << name;
+            for (int row = 1; row <= 3; ++row) {
+                const ChangedColumns text = view.text[static_cast<std::size_t>(row - 1)];
+                for (int column = 1; column <= 40; ++column) {
+                    if (column >= text.first && column <= text.last) continue;
+                    const std::uint8_t code = view.at(column, row).code;
+                    EXPECT_TRUE(code == 32 || code == 0) << name << ", step " << step << " at " << column << "," << row;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace xtaldiv
