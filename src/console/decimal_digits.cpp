@@ -13,17 +13,6 @@ namespace {
 
 constexpr std::uint64_t ten_to_18 = 1000000000000000000ULL;
 
-// 10^0 .. 10^17.
-constexpr std::array<std::uint64_t, 18> powers_of_ten = [] {
-    std::array<std::uint64_t, 18> powers{};
-    std::uint64_t p = 1;
-    for (std::uint64_t& power : powers) {
-        power = p;
-        p *= 10;
-    }
-    return powers;
-}();
-
 // Integers below 2^56 (binary exponent e from 0 to 55, k = floor(e log10 2)
 // exactly there, so 17 - k is 1 to 17). Every step of the conversion is exact
 // for them: N * 10^(17-k) < 2 * 10^18 < 2^64, so the product is the scaled
@@ -89,24 +78,9 @@ constexpr std::array<char, 200> digit_pairs = [] {
     return pairs;
 }();
 
-// The nine decimal digits of n < 10^9 into digits[0..8], a pair at a time.
-// Each pair is one two-byte copy, so the compiler keeps the stores apart
-// instead of gathering the bytes into wider words.
-void nine_digits(std::uint32_t n, char* digits) {
-    digits[8] = static_cast<char>('0' + n % 10);
-    n /= 10;
-    for (int i = 6; i >= 0; i -= 2) {
-        std::memcpy(digits + i, digit_pairs.data() + 2 * std::size_t{n % 100}, 2);
-        n /= 100;
-    }
-}
-
-DecimalDigits from_integer(std::uint64_t s, int exponent, bool negative) {
-    DecimalDigits result;
-    s %= ten_to_18;  // s is below 10^18 for every finite value; keeps 18 digits regardless
-    constexpr std::uint64_t ten_to_9 = 1000000000;
-    nine_digits(static_cast<std::uint32_t>(s / ten_to_9), result.digits.data());
-    nine_digits(static_cast<std::uint32_t>(s % ten_to_9), result.digits.data() + 9);
+ScaledDecimal scaled(std::uint64_t significand, int exponent, bool negative) {
+    ScaledDecimal result;
+    result.significand = significand;
     result.exponent = exponent;
     result.negative = negative;
     return result;
@@ -114,13 +88,7 @@ DecimalDigits from_integer(std::uint64_t s, int exponent, bool negative) {
 
 // Infinities and NaNs never reach a field in this program; they print as the
 // largest 18-digit number one order above the extended range.
-DecimalDigits not_finite(bool negative) {
-    DecimalDigits result;
-    result.digits.fill('9');
-    result.exponent = 4933;
-    result.negative = negative;
-    return result;
-}
+ScaledDecimal not_finite(bool negative) { return scaled(ten_to_18 - 1, 4933, negative); }
 
 bool at_least(Extended a, Extended b) {
     const Comparison c = Arithmetic::compare(a, b);
@@ -129,14 +97,8 @@ bool at_least(Extended a, Extended b) {
 
 }  // namespace
 
-DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
-    const Arithmetic::Masked masked(arithmetic);
-
-    if (value.exp() == 0) {  // zero of either sign, or below the normal range
-        DecimalDigits zero;
-        zero.digits.fill('0');
-        return zero;
-    }
+ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value) {
+    if (value.exp() == 0) return ScaledDecimal{};  // zero of either sign, or below the normal range
     if (value.exp() == Extended::max_exp) return not_finite(value.sign());
 
     // k = floor(e * log10(2)) estimated as the high half of the 32-bit product
@@ -145,19 +107,20 @@ DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
     int k = static_cast<int>((e * 19728) >> 16);
 
     if (e >= 0 && e < integer_fast_path_exponents && (value.sig >> 63) != 0 && (value.sig << (e + 1)) == 0) {
-        std::uint64_t scaled = (value.sig >> (63 - e)) * powers_of_ten[static_cast<std::size_t>(17 - k)];
-        if (scaled >= ten_to_18) {
-            scaled /= 10;
+        std::uint64_t integer = (value.sig >> (63 - e)) * integer_powers_of_ten[static_cast<std::size_t>(17 - k)];
+        if (integer >= ten_to_18) {
+            integer /= 10;
             ++k;
         }
-        return from_integer(scaled, k + 1, value.sign());
+        return scaled(integer, k + 1, value.sign());
     }
 
     if (17 - k >= 0 && 17 - k <= exact_scale_limit && (value.sig >> 63) != 0) {
-        const std::uint64_t scaled = scaled_in_integers(value, 17 - k);
-        if (scaled != 0) return from_integer(scaled, k + 1, value.sign());
+        const std::uint64_t integer = scaled_in_integers(value, 17 - k);
+        if (integer != 0) return scaled(integer, k + 1, value.sign());
     }
 
+    const Arithmetic::Masked masked(arithmetic);
     Extended s = scale_by_power_of_ten(arithmetic, value.magnitude(), 17 - k);
     s = arithmetic.round_to_integer(s);
     // Rounding again is needed only after the division: an integral value
@@ -169,7 +132,36 @@ DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
     }
 
     if (s.exp() == Extended::max_exp || s.exp() - Extended::bias >= 64) return not_finite(value.sign());
-    return from_integer(integral_magnitude(s), k + 1, value.sign());
+    // Below 10^18 for every finite value; 18 digits kept regardless.
+    return scaled(integral_magnitude(s) % ten_to_18, k + 1, value.sign());
+}
+
+DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
+    const ScaledDecimal s = to_scaled_decimal(arithmetic, value);
+    DecimalDigits result;
+    write_digits(s.significand, converted_digits, result.digits.data());
+    result.exponent = s.exponent;
+    result.negative = s.negative;
+    return result;
+}
+
+LeadingDigits leading_digits(std::uint64_t significand, int count) {
+    const auto n = static_cast<std::size_t>(count);
+    const std::uint64_t through_next = significand / integer_powers_of_ten[converted_digits - 1 - n];
+    LeadingDigits result;
+    result.digits = through_next / 10 + (through_next % 10 >= 5 ? 1 : 0);
+    result.carried = result.digits == integer_powers_of_ten[n];
+    return result;
+}
+
+// Each pair is one two-byte copy, so the compiler keeps the stores apart
+// instead of gathering the bytes into wider words.
+void write_digits(std::uint64_t n, int count, char* out) {
+    for (; count >= 2; count -= 2) {
+        std::memcpy(out + count - 2, digit_pairs.data() + 2 * static_cast<std::size_t>(n % 100), 2);
+        n /= 100;
+    }
+    if (count == 1) out[0] = static_cast<char>('0' + n % 10);
 }
 
 }  // namespace xtaldiv

@@ -1,6 +1,7 @@
 // Formatted line output: a template whose special characters mark numeric
 // fields; each value fills the next field, the literal text around fields is
-// printed with it. Item texts are built whole, then printed.
+// printed with it. Item texts are built whole, then printed; the literal
+// parts are put together once, when the template is read.
 //
 // A statement: begin_template, then format_number_item per value, each item
 // printed before the next is formatted. Nothing of a statement survives into
@@ -17,6 +18,15 @@
 #include "frame/ending.h"
 
 namespace xtaldiv {
+
+// An item's literal parts around room for its field, `field_width`
+// characters: the next field of that width is written into the room, and
+// only a field of another width makes the text again.
+struct ItemText {
+    std::string text;
+    std::size_t field_width = 0;
+};
+std::vector<ItemText> item_texts(const std::vector<TemplateItem>& items);
 
 // One formatted output statement's template and position.
 class TemplateStatement {
@@ -37,8 +47,8 @@ private:
     Arithmetic& arithmetic_;
     std::string template_;
     std::vector<TemplateItem> items_ = read_template("");
+    std::vector<ItemText> texts_ = item_texts(items_);
     std::size_t item_ = 0;
-    std::string text_;  // the last item text, its storage kept from item to item
 };
 
 }  // namespace xtaldiv

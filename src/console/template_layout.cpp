@@ -17,60 +17,57 @@ using Sign = NumericField::TrailingSign;
 // one digit after them. When the carry runs out of the first digit the
 // digits are "1" followed by `count` zeros (one digit more).
 //
-// Held on the stack for the counts a template usually has: the buffer is
-// all zeros, and the converted digits are copied as one block of eighteen;
-// what lands past `count` is not part of the digits.
+// The rounding is taken on the digits as an integer, and the digits are
+// written only where the field shows them.
 class RetainedDigits {
 public:
-    RetainedDigits(const DecimalDigits& d, int leading_zeros, int count) {
-        const std::size_t size = static_cast<std::size_t>(std::max(count, 0));
-        const std::size_t room = size + converted_digits + 1;
-        if (room <= near_.size()) {
-            near_.fill('0');
-            data_ = near_.data();
-        } else {
-            far_.assign(room, '0');
-            data_ = far_.data();
-        }
-        size_ = size;
-        if (leading_zeros < count) std::memcpy(data_ + leading_zeros, d.digits.data(), converted_digits);
-        const int after = count - leading_zeros;  // the digit rounded on
-        if (after < 0 || after >= converted_digits || d.digits[static_cast<std::size_t>(after)] < '5') return;
-        for (std::size_t i = size; i-- > 0;) {
-            if (data_[i] != '9') {
-                ++data_[i];
-                return;
+    RetainedDigits(const ScaledDecimal& d, int leading_zeros, int count)
+        : digits_(d.significand), start_(leading_zeros), taken_(count - leading_zeros), size_(std::max(count, 0)) {
+        if (taken_ < 0) {
+            taken_ = 0;
+        } else if (taken_ < converted_digits) {
+            const LeadingDigits leading = leading_digits(d.significand, taken_);
+            digits_ = leading.digits;
+            if (leading.carried) {  // one digit more, one place to the left
+                ++taken_;
+                --start_;
             }
-            data_[i] = '0';
+        } else {
+            taken_ = converted_digits;
         }
-        data_[size_++] = '0';
-        data_[0] = '1';
-        carried_ = true;
+        if (start_ < 0) {
+            start_ = 0;
+            ++size_;
+            carried_ = true;
+        }
     }
-    RetainedDigits(const RetainedDigits&) = delete;
-    RetainedDigits& operator=(const RetainedDigits&) = delete;
 
     bool carried() const { return carried_; }
-    std::string_view text() const { return {data_, size_}; }
+    int size() const { return size_; }
     void drop_last() { --size_; }
 
+    // Writes the `n` digits from digit `from` on to `out`.
+    void write(int from, int n, char* out) const {
+        const int end = from + n;
+        const int first = std::clamp(start_, from, end);  // the part that is converted digits
+        const int last = std::clamp(start_ + taken_, first, end);
+        std::fill(out, out + (first - from), '0');
+        if (last > first) {
+            const int below = start_ + taken_ - last;  // kept digits after the part
+            const std::uint64_t high =
+                below == 0 ? digits_ : digits_ / integer_powers_of_ten[static_cast<std::size_t>(below)];
+            write_digits(high, last - first, out + (first - from));
+        }
+        std::fill(out + (last - from), out + n, '0');
+    }
+
 private:
-    std::array<char, 64> near_;
-    std::string far_;
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::uint64_t digits_;  // the converted digits kept, as an integer
+    int start_;             // where they begin
+    int taken_;             // how many there are
+    int size_;
     bool carried_ = false;
 };
-
-std::string grouped(std::string_view integer) {
-    std::string out;
-    const std::size_t n = integer.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += separator_character;
-        out += integer[i];
-    }
-    return out;
-}
 
 int decimal_length(int n) {
     int length = 1;
@@ -78,19 +75,40 @@ int decimal_length(int n) {
     return length;
 }
 
-// The pieces of a laid-out field, filled in from the right. The texts are
-// views of what the form that fills them in keeps.
+// The pieces of a laid-out field: the integer part is the first digits
+// (or "0" for none), the decimals the digits after them.
 struct Layout {
     int widened = 0;
     bool overflow = false;
-    std::string_view integer;
-    std::string_view decimals;
+    const RetainedDigits* digits = nullptr;
+    int integer_digits = 0;
+    bool zero = false;     // the integer part is "0"
+    bool grouped = false;  // a separator before each group of three from the right
+    int decimal_digits = 0;
     std::string_view exponent;
+
+    int integer_length() const {
+        if (zero) return 1;
+        return grouped && integer_digits > 0 ? integer_digits + (integer_digits - 1) / 3 : integer_digits;
+    }
 };
+
+// The integer part's digits with a separator before each group of three from
+// the right; returns the characters written.
+int write_grouped(const Layout& l, char* out) {
+    char* const begin = out;
+    int n = (l.integer_digits - 1) % 3 + 1;  // the first group may be shorter
+    for (int from = 0; from < l.integer_digits; from += n, n = 3) {
+        if (from > 0) *out++ = separator_character;
+        l.digits->write(from, n, out);
+        out += n;
+    }
+    return static_cast<int>(out - begin);
+}
 
 // The body (sign, currency, digits, point, exponent, trailing sign) after
 // the overflow mark and the fill that widen it to the field's width.
-void assemble(const NumericField& f, bool negative, const Layout& l, std::string& out) {
+void assemble(const NumericField& f, bool negative, const Layout& l, FieldDestination& out) {
     char leading_sign = 0;
     if (negative && f.trailing_sign == Sign::none) {
         leading_sign = '-';
@@ -100,37 +118,37 @@ void assemble(const NumericField& f, bool negative, const Layout& l, std::string
     char trailing_sign = 0;
     if (f.trailing_sign == Sign::plus) trailing_sign = negative ? '-' : '+';
     if (f.trailing_sign == Sign::minus) trailing_sign = negative ? '-' : ' ';
-    const std::size_t body = (leading_sign != 0) + f.currency + l.integer.size() + f.decimal_point + l.decimals.size() +
-                             l.exponent.size() + (trailing_sign != 0);
+    const int body = (leading_sign != 0) + f.currency + l.integer_length() + f.decimal_point + l.decimal_digits +
+                     static_cast<int>(l.exponent.size()) + (trailing_sign != 0);
 
-    const int width = f.field_width + l.widened;
-    const auto fill = static_cast<std::size_t>(std::max(0, width - static_cast<int>(body)));
-    // Sized once with the fill character throughout, then written in place:
-    // the fill is already there, and no other bytes are set twice.
-    std::size_t at = out.size();
-    out.append(l.overflow + fill + body, f.asterisk_fill ? fill_character : ' ');
-    char* const text = out.data();
-    const auto put = [&](char c) { text[at++] = c; };
-    const auto put_text = [&](std::string_view piece) {
-        piece.copy(text + at, piece.size());
-        at += piece.size();
-    };
-    if (l.overflow) put(overflow_mark);
-    at += fill;
-    if (leading_sign != 0) put(leading_sign);
-    if (f.currency) put(currency_character);
-    put_text(l.integer);
-    if (f.decimal_point) put(point_character);
-    put_text(l.decimals);
-    put_text(l.exponent);
-    if (trailing_sign != 0) put(trailing_sign);
+    const int fill = std::max(0, f.field_width + l.widened - body);
+    const int width = l.overflow + fill + body;
+    char* text = out.room(static_cast<std::size_t>(width));
+    if (l.overflow) *text++ = overflow_mark;
+    text = std::fill_n(text, fill, f.asterisk_fill ? fill_character : ' ');
+    if (leading_sign != 0) *text++ = leading_sign;
+    if (f.currency) *text++ = currency_character;
+    if (l.zero) {
+        *text++ = '0';
+    } else if (l.grouped) {
+        text += write_grouped(l, text);
+    } else {
+        l.digits->write(0, l.integer_digits, text);
+        text += l.integer_digits;
+    }
+    if (f.decimal_point) *text++ = point_character;
+    l.digits->write(l.integer_digits, l.decimal_digits, text);
+    text += l.decimal_digits;
+    text = std::copy(l.exponent.begin(), l.exponent.end(), text);
+    if (trailing_sign != 0) *text = trailing_sign;
 }
 
 // The exponent form, for a field with carets (switched false) or a fixed-form
 // field whose value has too many digits (switched true). `p` is the number of
 // integer positions left for digits. The digits are taken as they come, also
 // when the first is a 0 (a tiny value whose order estimate was one too high).
-void exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool switched, Layout l, std::string& out) {
+void exponent_form(const NumericField& f, const ScaledDecimal& d, int p, bool switched, Layout l,
+                   FieldDestination& out) {
     const int c = p;  // digits before the point; the first significant digit leads
     int e = d.exponent - c;
     const int count = c + f.decimal_places;
@@ -140,11 +158,10 @@ void exponent_form(const NumericField& f, const DecimalDigits& d, int p, bool sw
         retained.drop_last();  // "1" and zeros: same count, one order higher
         ++e;
     }
-    const std::string_view digits = retained.text();
-    l.integer = digits.substr(0, static_cast<std::size_t>(c));
-    std::string grouped_integer;
-    if (switched && f.grouping) l.integer = grouped_integer = grouped(l.integer);
-    l.decimals = digits.substr(static_cast<std::size_t>(c));
+    l.digits = &retained;
+    l.integer_digits = std::min(c, retained.size());
+    l.grouped = switched && f.grouping;
+    l.decimal_digits = retained.size() - l.integer_digits;
 
     int n = f.exponent_digits;
     if (switched) {
@@ -179,7 +196,7 @@ int positions_beside_sign(const NumericField& f, Layout& l) {
 // The fixed form: the integer digits, grouped when the field has commas, and
 // the decimal places, rounded half up; a value with more digits than the
 // field can hold goes to the exponent form.
-void fixed_form(const NumericField& f, const DecimalDigits& d, std::string& out) {
+void fixed_form(const NumericField& f, const ScaledDecimal& d, FieldDestination& out) {
     Layout l;
     // A minus sign without a sign position of its own takes an integer position.
     const int p = d.negative && !has_sign_position(f) ? positions_beside_sign(f, l) : f.integer_positions;
@@ -195,26 +212,22 @@ void fixed_form(const NumericField& f, const DecimalDigits& d, std::string& out)
     const RetainedDigits retained(d, leading_zeros, x + f.decimal_places);
     if (retained.carried()) ++x;
 
-    const std::string_view digits = retained.text();
-    std::string grouped_integer;
-    if (x == 0) {
-        l.integer = p >= 1 ? "0" : "";
-    } else {
-        l.integer = digits.substr(0, static_cast<std::size_t>(x));
-        if (f.grouping) l.integer = grouped_integer = grouped(l.integer);
-    }
-    const int length = static_cast<int>(l.integer.size());
+    l.digits = &retained;
+    l.integer_digits = x;
+    l.zero = x == 0 && p >= 1;
+    l.grouped = f.grouping;
+    l.decimal_digits = retained.size() - x;
+    const int length = l.integer_length();
     if (length > p) {
         l.widened += length - p;
         l.overflow = true;
     }
-    l.decimals = digits.substr(static_cast<std::size_t>(x));
     assemble(f, d.negative, l, out);
 }
 
 // A field with carets reserves a sign position for every value unless it
 // has a sign of its own.
-void caret_form(const NumericField& f, const DecimalDigits& d, std::string& out) {
+void caret_form(const NumericField& f, const ScaledDecimal& d, FieldDestination& out) {
     Layout l;
     const int p = has_sign_position(f) ? f.integer_positions : positions_beside_sign(f, l);
     exponent_form(f, d, p, false, l, out);
@@ -222,7 +235,7 @@ void caret_form(const NumericField& f, const DecimalDigits& d, std::string& out)
 
 }  // namespace
 
-void lay_out_field(const NumericField& field, const DecimalDigits& digits, std::string& out) {
+void lay_out_field(const NumericField& field, const ScaledDecimal& digits, FieldDestination& out) {
     if (field.exponent_digits == 0) {
         fixed_form(field, digits, out);
     } else {
