@@ -31,15 +31,7 @@ constexpr std::int32_t integer_fast_path_exponents = 56;
 constexpr int exact_scale_limit = 27;
 
 // 5^0 .. 5^27, each below 2^64.
-constexpr std::array<std::uint64_t, exact_scale_limit + 1> powers_of_five = [] {
-    std::array<std::uint64_t, exact_scale_limit + 1> powers{};
-    std::uint64_t p = 1;
-    for (std::uint64_t& power : powers) {
-        power = p;
-        p *= 5;
-    }
-    return powers;
-}();
+constexpr auto powers_of_five = integer_powers<5, exact_scale_limit + 1>();
 
 // round_to_integer(|value| * 10^n) for a normal value, n in 0..27; 0 when
 // the integer would not be below 10^18 (the general steps take that one).
@@ -67,16 +59,6 @@ std::uint64_t scaled_in_integers(Extended value, int n) {
     const std::uint64_t integer = soft::round_shifted(product, -weight);
     return integer < ten_to_18 ? integer : 0;
 }
-
-// "00" to "99", two bytes each.
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
 
 ScaledDecimal scaled(std::uint64_t significand, int exponent, bool negative) {
     ScaledDecimal result;
@@ -139,29 +121,10 @@ ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value) {
 DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {
     const ScaledDecimal s = to_scaled_decimal(arithmetic, value);
     DecimalDigits result;
-    write_digits(s.significand, converted_digits, result.digits.data());
+    write_digits_back(s.significand, converted_digits, result.digits.data());
     result.exponent = s.exponent;
     result.negative = s.negative;
     return result;
-}
-
-LeadingDigits leading_digits(std::uint64_t significand, int count) {
-    const auto n = static_cast<std::size_t>(count);
-    const std::uint64_t through_next = significand / integer_powers_of_ten[converted_digits - 1 - n];
-    LeadingDigits result;
-    result.digits = through_next / 10 + (through_next % 10 >= 5 ? 1 : 0);
-    result.carried = result.digits == integer_powers_of_ten[n];
-    return result;
-}
-
-// Each pair is one two-byte copy, so the compiler keeps the stores apart
-// instead of gathering the bytes into wider words.
-void write_digits(std::uint64_t n, int count, char* out) {
-    for (; count >= 2; count -= 2) {
-        std::memcpy(out + count - 2, digit_pairs.data() + 2 * static_cast<std::size_t>(n % 100), 2);
-        n /= 100;
-    }
-    if (count == 1) out[0] = static_cast<char>('0' + n % 10);
 }
 
 }  // namespace xtaldiv

@@ -2,7 +2,9 @@
 // significant digits, as 0.d1d2...d18 x 10^X, and the sign.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "divisor_table/real/arithmetic.h"
 
@@ -10,16 +12,20 @@ namespace xtaldiv {
 
 inline constexpr int converted_digits = 18;
 
-// 10^0 .. 10^18.
-inline constexpr std::array<std::uint64_t, converted_digits + 1> integer_powers_of_ten = [] {
-    std::array<std::uint64_t, converted_digits + 1> powers{};
+// base^0 .. base^(count - 1).
+template <std::uint64_t base, std::size_t count>
+constexpr std::array<std::uint64_t, count> integer_powers() {
+    std::array<std::uint64_t, count> powers{};
     std::uint64_t p = 1;
     for (std::uint64_t& power : powers) {
         power = p;
-        p *= 10;
+        p *= base;
     }
     return powers;
-}();
+}
+
+// 10^0 .. 10^18.
+inline constexpr auto integer_powers_of_ten = integer_powers<10, converted_digits + 1>();
 
 // The eighteen digits as one integer below 10^18: d1 is its digit of
 // 10^17, so a leading 0 is a value below 10^17.
@@ -54,10 +60,39 @@ struct LeadingDigits {
     std::uint64_t digits = 0;
     bool carried = false;
 };
-LeadingDigits leading_digits(std::uint64_t significand, int count);
+inline LeadingDigits leading_digits(std::uint64_t significand, int count) {
+    const auto n = static_cast<std::size_t>(count);
+    const std::uint64_t through_next = significand / integer_powers_of_ten[converted_digits - 1 - n];
+    LeadingDigits result;
+    result.digits = through_next / 10 + (through_next % 10 >= 5 ? 1 : 0);
+    result.carried = result.digits == integer_powers_of_ten[n];
+    return result;
+}
+
+// "00" to "99", two bytes each.
+inline constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
 
 // The `count` lowest decimal digits of n, most significant first, into
-// out[0..count).
-void write_digits(std::uint64_t n, int count, char* out);
+// out[0..count); returns the digits above them, n / 10^count. Each pair is
+// one two-byte copy, so the compiler keeps the stores apart instead of
+// gathering the bytes into wider words.
+inline std::uint64_t write_digits_back(std::uint64_t n, int count, char* out) {
+    for (; count >= 2; count -= 2) {
+        std::memcpy(out + count - 2, digit_pairs.data() + 2 * static_cast<std::size_t>(n % 100), 2);
+        n /= 100;
+    }
+    if (count == 1) {
+        out[0] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return n;
+}
 
 }  // namespace xtaldiv

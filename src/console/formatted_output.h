@@ -19,14 +19,16 @@
 
 namespace xtaldiv {
 
-// An item's literal parts around room for its field, `field_width`
-// characters: the next field of that width is written into the room, and
-// only a field of another width makes the text again.
-struct ItemText {
+// An item as the statement prints it: the field's layout, and the item's
+// literal parts around room for the field, `field_width` characters. The
+// next field of that width is written into the room; only a field of
+// another width makes the text again.
+struct PreparedItem {
+    FieldLayout layout;
     std::string text;
     std::size_t field_width = 0;
 };
-std::vector<ItemText> item_texts(const std::vector<TemplateItem>& items);
+std::vector<PreparedItem> prepare_items(const std::vector<TemplateItem>& items);
 
 // One formatted output statement's template and position.
 class TemplateStatement {
@@ -47,7 +49,7 @@ private:
     Arithmetic& arithmetic_;
     std::string template_;
     std::vector<TemplateItem> items_ = read_template("");
-    std::vector<ItemText> texts_ = item_texts(items_);
+    std::vector<PreparedItem> prepared_ = prepare_items(items_);
     std::size_t item_ = 0;
 };
 
