@@ -56,8 +56,14 @@ std::uint64_t scaled_in_integers(Extended value, int n) {
     }
     const auto product = static_cast<std::uint64_t>(rounded);
     if (weight >= 0) return 0;  // at least 2^63: not below 10^18
-    const std::uint64_t integer = soft::round_shifted(product, -weight);
-    return integer < ten_to_18 ? integer : 0;
+    // Rounded to an integer, nearest even: below 1 for no normal value here.
+    const int point = -weight;  // bits after the binary point
+    if (point >= 64) return 0;
+    const std::uint64_t integer = product >> point;
+    const std::uint64_t rest = product << (64 - point);  // the bits shifted out, from the top
+    constexpr std::uint64_t half = 1ULL << 63;
+    const std::uint64_t rounded_integer = integer + (rest > half || (rest == half && (integer & 1) != 0) ? 1 : 0);
+    return rounded_integer < ten_to_18 ? rounded_integer : 0;
 }
 
 ScaledDecimal scaled(std::uint64_t significand, int exponent, bool negative) {
@@ -75,6 +81,25 @@ ScaledDecimal not_finite(bool negative) { return scaled(ten_to_18 - 1, 4933, neg
 bool at_least(Extended a, Extended b) {
     const Comparison c = Arithmetic::compare(a, b);
     return c == Comparison::greater || c == Comparison::equal;
+}
+
+// The general steps, in the arithmetic: the scaling, the rounding to an
+// integer, and the division by 10 when the estimate was one too low.
+[[gnu::noinline]] ScaledDecimal by_extended_steps(Arithmetic& arithmetic, Extended value, int k) {
+    const Arithmetic::Masked masked(arithmetic);
+    Extended s = scale_by_power_of_ten(arithmetic, value.magnitude(), 17 - k);
+    s = arithmetic.round_to_integer(s);
+    // Rounding again is needed only after the division: an integral value
+    // rounds to itself.
+    if (at_least(s, Arithmetic::load_uint64(ten_to_18))) {
+        s = arithmetic.divide(s, Arithmetic::load_uint64(10));
+        s = arithmetic.round_to_integer(s);
+        ++k;
+    }
+
+    if (s.exp() == Extended::max_exp || s.exp() - Extended::bias >= 64) return not_finite(value.sign());
+    // Below 10^18 for every finite value; 18 digits kept regardless.
+    return scaled(integral_magnitude(s) % ten_to_18, k + 1, value.sign());
 }
 
 }  // namespace
@@ -102,20 +127,7 @@ ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value) {
         if (integer != 0) return scaled(integer, k + 1, value.sign());
     }
 
-    const Arithmetic::Masked masked(arithmetic);
-    Extended s = scale_by_power_of_ten(arithmetic, value.magnitude(), 17 - k);
-    s = arithmetic.round_to_integer(s);
-    // Rounding again is needed only after the division: an integral value
-    // rounds to itself.
-    if (at_least(s, Arithmetic::load_uint64(ten_to_18))) {
-        s = arithmetic.divide(s, Arithmetic::load_uint64(10));
-        s = arithmetic.round_to_integer(s);
-        ++k;
-    }
-
-    if (s.exp() == Extended::max_exp || s.exp() - Extended::bias >= 64) return not_finite(value.sign());
-    // Below 10^18 for every finite value; 18 digits kept regardless.
-    return scaled(integral_magnitude(s) % ten_to_18, k + 1, value.sign());
+    return by_extended_steps(arithmetic, value, k);
 }
 
 DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value) {

@@ -83,7 +83,8 @@ inline constexpr std::array<char, 200> digit_pairs = [] {
 // out[0..count); returns the digits above them, n / 10^count. Each pair is
 // one two-byte copy, so the compiler keeps the stores apart instead of
 // gathering the bytes into wider words.
-inline std::uint64_t write_digits_back(std::uint64_t n, int count, char* out) {
+template <typename Unsigned>
+Unsigned write_digits_back_as(Unsigned n, int count, char* out) {
     for (; count >= 2; count -= 2) {
         std::memcpy(out + count - 2, digit_pairs.data() + 2 * static_cast<std::size_t>(n % 100), 2);
         n /= 100;
@@ -93,6 +94,12 @@ inline std::uint64_t write_digits_back(std::uint64_t n, int count, char* out) {
         n /= 10;
     }
     return n;
+}
+
+// The same, in 32-bit steps where n allows (the digits a field shows mostly).
+inline std::uint64_t write_digits_back(std::uint64_t n, int count, char* out) {
+    if (n <= 0xFFFFFFFFU) return write_digits_back_as(static_cast<std::uint32_t>(n), count, out);
+    return write_digits_back_as(n, count, out);
 }
 
 }  // namespace xtaldiv

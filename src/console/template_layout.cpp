@@ -57,6 +57,12 @@ public:
     // Writes the `n` digits before the last ones given out so that they end
     // just before `end`; returns where they begin.
     char* put_back(int n, char* end) {
+        if (zeros_after_ == 0 && n <= taken_) {  // converted digits only
+            end -= n;
+            digits_ = write_digits_back(digits_, n, end);
+            taken_ -= n;
+            return end;
+        }
         const int zeros = std::min(n, zeros_after_);
         end = std::fill_n(end - zeros, zeros, '0') - zeros;
         zeros_after_ -= zeros;
