@@ -1,41 +1,15 @@
 #include "console/formatted_output.h"
 
 namespace xtaldiv {
-namespace {
-
-// The item's literal parts with room for a field of `field_width`
-// characters; the storage is kept.
-void make_text(const TemplateItem& item, std::size_t field_width, PreparedItem& text) {
-    text.text.assign(item.before);
-    text.text.append(field_width, ' ');
-    text.text += item.after;
-    text.field_width = field_width;
-}
-
-// The room for one item's field in its text.
-class FieldRoom final : public FieldDestination {
-public:
-    FieldRoom(const TemplateItem& item, PreparedItem& text) : item_(item), text_(text) {}
-
-    char* room(std::size_t width) override {
-        if (width != text_.field_width) make_text(item_, width, text_);
-        return text_.text.data() + item_.before.size();
-    }
-
-private:
-    const TemplateItem& item_;
-    PreparedItem& text_;
-};
-
-}  // namespace
 
 std::vector<PreparedItem> prepare_items(const std::vector<TemplateItem>& items) {
     std::vector<PreparedItem> prepared;
     prepared.reserve(items.size());
     for (const TemplateItem& item : items) {
         const NumericField field = item.field.value_or(NumericField{});
-        prepared.push_back(PreparedItem{FieldLayout(field), {}, 0});
-        make_text(item, static_cast<std::size_t>(field.field_width), prepared.back());
+        const auto width = static_cast<std::size_t>(field.field_width);
+        prepared.push_back({FieldLayout(field),
+                            FieldText(item.before + std::string(width, ' ') + item.after, item.before.size(), width)});
     }
     return prepared;
 }
@@ -53,10 +27,9 @@ const std::string& TemplateStatement::format_number_item(Extended value, Program
     const TemplateItem& item = items_[item_];
     if (!item.field) raise_error(error_number::illegal_call, position);
     PreparedItem& prepared = prepared_[item_];
-    FieldRoom room(item, prepared);
-    prepared.layout.lay_out(to_scaled_decimal(arithmetic_, value), room);
+    prepared.layout.lay_out(to_scaled_decimal(arithmetic_, value), prepared.text);
     item_ = item.next;
-    return prepared.text;
+    return prepared.text.text();
 }
 
 }  // namespace xtaldiv

@@ -20,13 +20,10 @@
 namespace xtaldiv {
 
 // An item as the statement prints it: the field's layout, and the item's
-// literal parts around room for the field, `field_width` characters. The
-// next field of that width is written into the room; only a field of
-// another width makes the text again.
+// literal parts around room for the field, made once.
 struct PreparedItem {
     FieldLayout layout;
-    std::string text;
-    std::size_t field_width = 0;
+    FieldText text;
 };
 std::vector<PreparedItem> prepare_items(const std::vector<TemplateItem>& items);
 

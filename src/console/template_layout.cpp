@@ -22,6 +22,7 @@ using BySign = FieldLayout::BySign;
 // out from the last one back, as a field is filled in from the right.
 class RetainedDigits {
 public:
+    RetainedDigits() = default;
     RetainedDigits(const ScaledDecimal& d, int leading_zeros, int count) : digits_(d.significand) {
         int start = leading_zeros;  // where the converted digits go
         taken_ = count - leading_zeros;
@@ -78,7 +79,7 @@ public:
     }
 
 private:
-    std::uint64_t digits_;  // the converted digits not yet given out, as an integer
+    std::uint64_t digits_ = 0;  // the converted digits not yet given out, as an integer
     int zeros_before_ = 0;
     int taken_ = 0;  // how many converted digits there are
     int zeros_after_ = 0;
@@ -92,18 +93,19 @@ int decimal_length(int n) {
 }
 
 // The pieces of a laid-out field: the integer part is the first digits
-// (or "0" for none), the decimals the digits after them.
+// (or "0" for none), the decimals the digits after them, then the exponent.
 struct Layout {
     explicit Layout(const BySign& s) : widened(s.widened ? 1 : 0), overflow(s.widened) {}
 
+    RetainedDigits digits;
     int widened;
     bool overflow;
-    RetainedDigits* digits = nullptr;
     int integer_digits = 0;
     bool zero = false;     // the integer part is "0"
     bool grouped = false;  // a separator before each group of three from the right
     int decimal_digits = 0;
-    std::string_view exponent;
+    std::array<char, 12> exponent{};  // "E", the sign, up to ten digits
+    int exponent_length = 0;
 
     int integer_length() const {
         if (zero) return 1;
@@ -112,14 +114,14 @@ struct Layout {
 };
 
 // The integer part, ending just before `end`; returns where it begins.
-char* put_integer_back(const Layout& l, char* end) {
+char* put_integer_back(Layout& l, char* end) {
     if (l.zero) {
         *--end = '0';
         return end;
     }
-    if (!l.grouped) return l.digits->put_back(l.integer_digits, end);
+    if (!l.grouped) return l.digits.put_back(l.integer_digits, end);
     for (int left = l.integer_digits; left > 0; left -= 3) {
-        end = l.digits->put_back(std::min(left, 3), end);
+        end = l.digits.put_back(std::min(left, 3), end);
         if (left > 3) *--end = separator_character;
     }
     return end;
@@ -128,15 +130,15 @@ char* put_integer_back(const Layout& l, char* end) {
 // The body (sign, currency, digits, point, exponent, trailing sign) after
 // the overflow mark and the fill that widen it to the field's width,
 // written from the right.
-void write_field(const NumericField& f, const BySign& s, const Layout& l, FieldDestination& out) {
-    const int body = s.fixed_characters + l.integer_length() + l.decimal_digits + static_cast<int>(l.exponent.size());
+void write_field(const NumericField& f, const BySign& s, Layout& l, FieldText& out) {
+    const int body = s.fixed_characters + l.integer_length() + l.decimal_digits + l.exponent_length;
     const int fill = std::max(0, f.field_width + l.widened - body);
     const int width = l.overflow + fill + body;
     char* const begin = out.room(static_cast<std::size_t>(width));
     char* end = begin + width;
     if (s.trailing_sign != 0) *--end = s.trailing_sign;
-    end = std::copy_backward(l.exponent.begin(), l.exponent.end(), end);
-    end = l.digits->put_back(l.decimal_digits, end);
+    end = std::copy_backward(l.exponent.data(), l.exponent.data() + l.exponent_length, end);
+    end = l.digits.put_back(l.decimal_digits, end);
     if (f.decimal_point) *--end = point_character;
     end = put_integer_back(l, end);
     if (f.currency) *--end = currency_character;
@@ -149,8 +151,7 @@ void write_field(const NumericField& f, const BySign& s, const Layout& l, FieldD
 // field whose value has too many digits (switched true). The digits are
 // taken as they come, also when the first is a 0 (a tiny value whose order
 // estimate was one too high).
-void exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, bool switched, Layout l,
-                   FieldDestination& out) {
+void exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, bool switched, Layout& l) {
     const int c = s.positions;  // digits before the point; the first significant digit leads
     int e = d.exponent - c;
     const int count = c + f.decimal_places;
@@ -160,7 +161,8 @@ void exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& 
         retained.drop_last();  // "1" and zeros: same count, one order higher
         ++e;
     }
-    l.digits = &retained;
+    l.digits = retained;
+    l.overflow = l.overflow || switched;
     l.integer_digits = std::min(c, retained.size());
     l.grouped = switched && f.grouping;
     l.decimal_digits = retained.size() - l.integer_digits;
@@ -176,41 +178,36 @@ void exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& 
         ++l.widened;
         l.overflow = true;
     }
-    const std::string magnitude = std::to_string(std::abs(e));
-    const std::string exponent = std::string("E") + (e < 0 ? '-' : '+') +
-                                 std::string(static_cast<std::size_t>(n) - magnitude.size(), '0') + magnitude;
-    l.exponent = exponent;
-    write_field(f, s, l, out);
+    l.exponent[0] = 'E';
+    l.exponent[1] = e < 0 ? '-' : '+';
+    write_digits_back(static_cast<std::uint64_t>(std::abs(e)), n, l.exponent.data() + 2);
+    l.exponent_length = n + 2;
 }
 
 // The fixed form: the integer digits, grouped when the field has commas, and
 // the decimal places, rounded half up; a value with more digits than the
 // field can hold goes to the exponent form.
-void fixed_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, FieldDestination& out) {
-    Layout l(s);
+void fixed_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, Layout& l) {
     if (d.exponent > 19 - f.decimal_places) {
-        l.overflow = true;
-        exponent_form(f, s, d, true, l, out);
+        exponent_form(f, s, d, true, l);
         return;
     }
 
     // Values below 0.1: zeros in front of the digits, X = 0.
     const int leading_zeros = d.exponent < 0 ? -d.exponent : 0;
     int x = d.exponent + leading_zeros;
-    RetainedDigits retained(d, leading_zeros, x + f.decimal_places);
-    if (retained.carried()) ++x;
+    l.digits = RetainedDigits(d, leading_zeros, x + f.decimal_places);
+    if (l.digits.carried()) ++x;
 
-    l.digits = &retained;
     l.integer_digits = x;
     l.zero = x == 0 && s.positions >= 1;
     l.grouped = f.grouping;
-    l.decimal_digits = retained.size() - x;
+    l.decimal_digits = l.digits.size() - x;
     const int length = l.integer_length();
     if (length > s.positions) {
         l.widened += length - s.positions;
         l.overflow = true;
     }
-    write_field(f, s, l, out);
 }
 
 // A leading plus or a trailing sign gives the field a place for the sign. A
@@ -239,13 +236,15 @@ BySign by_sign(const NumericField& f, bool negative) {
 FieldLayout::FieldLayout(const NumericField& field)
     : field_(field), by_sign_{by_sign(field, false), by_sign(field, true)} {}
 
-void FieldLayout::lay_out(const ScaledDecimal& digits, FieldDestination& out) const {
+void FieldLayout::lay_out(const ScaledDecimal& digits, FieldText& out) const {
     const BySign& s = by_sign_[digits.negative ? 1 : 0];
+    Layout l(s);
     if (field_.exponent_digits == 0) {
-        fixed_form(field_, s, digits, out);
+        fixed_form(field_, s, digits, l);
     } else {
-        exponent_form(field_, s, digits, false, Layout(s), out);
+        exponent_form(field_, s, digits, false, l);
     }
+    write_field(field_, s, l, out);
 }
 
 }  // namespace xtaldiv

@@ -4,6 +4,8 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "console/decimal_digits.h"
 #include "console/template_field.h"
@@ -16,17 +18,25 @@ inline constexpr char separator_character = ',';
 inline constexpr char point_character = '.';
 inline constexpr char overflow_mark = '%';
 
-// Where a laid-out field's characters go: asked once for room for all of
-// them, when their number is known.
-class FieldDestination {
+// A text with room for one field: `width` characters from `at` on. A field
+// of that width is written into the room; one of another width resizes it.
+class FieldText {
 public:
-    virtual char* room(std::size_t width) = 0;
+    FieldText(std::string text, std::size_t at, std::size_t width) : text_(std::move(text)), at_(at), width_(width) {}
 
-protected:
-    FieldDestination() = default;
-    FieldDestination(const FieldDestination&) = default;
-    FieldDestination& operator=(const FieldDestination&) = default;
-    ~FieldDestination() = default;
+    const std::string& text() const { return text_; }
+    char* room(std::size_t width) {
+        if (width != width_) {
+            text_.replace(at_, width_, width, ' ');
+            width_ = width;
+        }
+        return text_.data() + at_;
+    }
+
+private:
+    std::string text_;
+    std::size_t at_;
+    std::size_t width_;
 };
 
 // A field with what its layout takes from the field alone (the signs, the
@@ -37,7 +47,7 @@ public:
 
     // Writes the printed field: the field's width after any widening,
     // preceded by the overflow mark when it was widened for its value.
-    void lay_out(const ScaledDecimal& digits, FieldDestination& out) const;
+    void lay_out(const ScaledDecimal& digits, FieldText& out) const;
 
     // What depends on the value's sign.
     struct BySign {
