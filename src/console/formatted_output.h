@@ -34,6 +34,9 @@ public:
 
     // The template is taken byte for byte; the position goes back to 0.
     void begin_template(std::string_view text);
+    // The template read last, again from position 0: for a caller whose
+    // statements all have the same template.
+    void restart() { item_ = 0; }
     // The item text for one value (CP437 bytes): the literal text before the
     // next field, the field, and the literal text after it up to the next
     // field or the end of the template (where the position returns to 0).

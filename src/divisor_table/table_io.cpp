@@ -1,7 +1,5 @@
 #include "divisor_table/table_io.h"
 
-#include "divisor_table/divisor_constants.h"
-
 namespace xtaldiv {
 
 namespace {
@@ -28,7 +26,7 @@ Extended ConsoleTableIo::read_frequency() {
 
 void ConsoleTableIo::print_table_line(Extended divisor, Extended output_khz) {
     console_.move_to_column(divisor_table::table_column);
-    statement_.begin_template(divisor_table::line_template);
+    statement_.restart();
     for (const Extended& value : {divisor, output_khz}) {
         print_item_text(console_, break_check_,
                         statement_.format_number_item(value, divisor_table::positions::table_line));

@@ -4,6 +4,7 @@
 #pragma once
 #include "console/console.h"
 #include "console/formatted_output.h"
+#include "divisor_table/divisor_constants.h"
 #include "divisor_table/real/arithmetic.h"
 #include "frame/ending.h"
 #include "input/break_check.h"
@@ -28,7 +29,9 @@ public:
 class ConsoleTableIo final : public TableIo {
 public:
     ConsoleTableIo(Console& console, NumericInput& input, Arithmetic& arithmetic, const BreakCheck& break_check)
-        : console_(console), input_(input), statement_(arithmetic), break_check_(break_check) {}
+        : console_(console), input_(input), statement_(arithmetic), break_check_(break_check) {
+        statement_.begin_template(divisor_table::line_template);
+    }
 
     void clear_screen() override;
     void set_foreground(int colour, ProgramPosition position) override;
@@ -39,7 +42,7 @@ public:
 private:
     Console& console_;
     NumericInput& input_;
-    TemplateStatement statement_;  // one for every table line: the template is read once
+    TemplateStatement statement_;  // one for every table line: the line template, read once
     const BreakCheck& break_check_;
 };
 
