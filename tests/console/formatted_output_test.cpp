@@ -195,6 +195,29 @@ TEST_P(FormattedOutputTest, TemplatePositionFollowsTheFields) {
     s.begin_template("A ## B ## C");
     EXPECT_EQ(s.template_position(), 0);
     EXPECT_EQ(s.format_number_item(hex(v::five), positions::table_line), "A  5 B ");
+    s.restart();
+    EXPECT_EQ(s.template_position(), 0);
+    EXPECT_EQ(s.format_number_item(hex(v::six), positions::table_line), "A  6 B ");
+}
+
+TEST_P(FormattedOutputTest, ItemTextsAsFieldsWidenAndNarrowAgain) {
+    // Each item's literal parts are kept around the room for its field; a
+    // widened field and the next narrow one must leave them as they are.
+    const std::vector<const char*> values = {
+        v::five,                 // 5
+        "3fffc000000000000000",  // 1.5
+        "400c9c40000000000000",  // 10000
+        "4002c400000000000000",  // 12.25
+        v::seven,
+        "400fc350000000000000",  // 100000
+        "c000c000000000000000",  // -3
+        v::half,
+    };
+    EXPECT_EQ(statement(GetParam(), "A #### B ##.## C", values),
+              (std::vector<std::string>{"A    5 B ", " 1.50 C", "A %10000 B ", "12.25 C", "A    7 B ", "%100000.00 C",
+                                        "A   -3 B ", " 0.50 C"}));
+    EXPECT_EQ(statement(GetParam(), "<####>", {v::twelve, "400ff120000000000000", v::minus_twelve, v::twelve}),
+              (std::vector<std::string>{"<  12>", "<%123456>", "< -12>", "<  12>"}));
 }
 
 const std::string line_template = "\xF6 #### \xF6 2    =    ##.##### kHz";
