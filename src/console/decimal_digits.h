@@ -64,7 +64,7 @@ inline LeadingDigits leading_digits(std::uint64_t significand, int count) {
     const auto n = static_cast<std::size_t>(count);
     const std::uint64_t through_next = significand / integer_powers_of_ten[converted_digits - 1 - n];
     LeadingDigits result;
-    result.digits = through_next / 10 + (through_next % 10 >= 5 ? 1 : 0);
+    result.digits = (through_next + 5) / 10;  // half up on the digit after them
     result.carried = result.digits == integer_powers_of_ten[n];
     return result;
 }
