@@ -22,7 +22,6 @@ using BySign = FieldLayout::BySign;
 // out from the last one back, as a field is filled in from the right.
 class RetainedDigits {
 public:
-    RetainedDigits() = default;
     RetainedDigits(const ScaledDecimal& d, int leading_zeros, int count) : digits_(d.significand) {
         int start = leading_zeros;  // where the converted digits go
         taken_ = count - leading_zeros;
@@ -65,7 +64,8 @@ public:
             return end;
         }
         const int zeros = std::min(n, zeros_after_);
-        end = std::fill_n(end - zeros, zeros, '0') - zeros;
+        end -= zeros;
+        std::fill_n(end, zeros, '0');
         zeros_after_ -= zeros;
         const int digits = std::min(n - zeros, taken_);
         end -= digits;
@@ -97,7 +97,6 @@ int decimal_length(int n) {
 struct Layout {
     explicit Layout(const BySign& s) : widened(s.widened ? 1 : 0), overflow(s.widened) {}
 
-    RetainedDigits digits;
     int widened;
     bool overflow;
     int integer_digits = 0;
@@ -114,14 +113,14 @@ struct Layout {
 };
 
 // The integer part, ending just before `end`; returns where it begins.
-char* put_integer_back(Layout& l, char* end) {
+char* put_integer_back(const Layout& l, RetainedDigits& digits, char* end) {
     if (l.zero) {
         *--end = '0';
         return end;
     }
-    if (!l.grouped) return l.digits.put_back(l.integer_digits, end);
+    if (!l.grouped) return digits.put_back(l.integer_digits, end);
     for (int left = l.integer_digits; left > 0; left -= 3) {
-        end = l.digits.put_back(std::min(left, 3), end);
+        end = digits.put_back(std::min(left, 3), end);
         if (left > 3) *--end = separator_character;
     }
     return end;
@@ -130,7 +129,7 @@ char* put_integer_back(Layout& l, char* end) {
 // The body (sign, currency, digits, point, exponent, trailing sign) after
 // the overflow mark and the fill that widen it to the field's width,
 // written from the right.
-void write_field(const NumericField& f, const BySign& s, Layout& l, FieldText& out) {
+void write_field(const NumericField& f, const BySign& s, const Layout& l, RetainedDigits digits, FieldText& out) {
     const int body = s.fixed_characters + l.integer_length() + l.decimal_digits + l.exponent_length;
     const int fill = std::max(0, f.field_width + l.widened - body);
     const int width = l.overflow + fill + body;
@@ -138,9 +137,9 @@ void write_field(const NumericField& f, const BySign& s, Layout& l, FieldText& o
     char* end = begin + width;
     if (s.trailing_sign != 0) *--end = s.trailing_sign;
     end = std::copy_backward(l.exponent.data(), l.exponent.data() + l.exponent_length, end);
-    end = l.digits.put_back(l.decimal_digits, end);
+    end = digits.put_back(l.decimal_digits, end);
     if (f.decimal_point) *--end = point_character;
-    end = put_integer_back(l, end);
+    end = put_integer_back(l, digits, end);
     if (f.currency) *--end = currency_character;
     if (s.leading_sign != 0) *--end = s.leading_sign;
     std::fill(begin + l.overflow, end, f.asterisk_fill ? fill_character : ' ');
@@ -151,7 +150,7 @@ void write_field(const NumericField& f, const BySign& s, Layout& l, FieldText& o
 // field whose value has too many digits (switched true). The digits are
 // taken as they come, also when the first is a 0 (a tiny value whose order
 // estimate was one too high).
-void exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, bool switched, Layout& l) {
+RetainedDigits exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, bool switched, Layout& l) {
     const int c = s.positions;  // digits before the point; the first significant digit leads
     int e = d.exponent - c;
     const int count = c + f.decimal_places;
@@ -161,7 +160,6 @@ void exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& 
         retained.drop_last();  // "1" and zeros: same count, one order higher
         ++e;
     }
-    l.digits = retained;
     l.overflow = l.overflow || switched;
     l.integer_digits = std::min(c, retained.size());
     l.grouped = switched && f.grouping;
@@ -182,32 +180,31 @@ void exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& 
     l.exponent[1] = e < 0 ? '-' : '+';
     write_digits_back(static_cast<std::uint64_t>(std::abs(e)), n, l.exponent.data() + 2);
     l.exponent_length = n + 2;
+    return retained;
 }
 
 // The fixed form: the integer digits, grouped when the field has commas, and
 // the decimal places, rounded half up; a value with more digits than the
 // field can hold goes to the exponent form.
-void fixed_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, Layout& l) {
-    if (d.exponent > 19 - f.decimal_places) {
-        exponent_form(f, s, d, true, l);
-        return;
-    }
+RetainedDigits fixed_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, Layout& l) {
+    if (d.exponent > 19 - f.decimal_places) return exponent_form(f, s, d, true, l);
 
     // Values below 0.1: zeros in front of the digits, X = 0.
     const int leading_zeros = d.exponent < 0 ? -d.exponent : 0;
     int x = d.exponent + leading_zeros;
-    l.digits = RetainedDigits(d, leading_zeros, x + f.decimal_places);
-    if (l.digits.carried()) ++x;
+    const RetainedDigits retained(d, leading_zeros, x + f.decimal_places);
+    if (retained.carried()) ++x;
 
     l.integer_digits = x;
     l.zero = x == 0 && s.positions >= 1;
     l.grouped = f.grouping;
-    l.decimal_digits = l.digits.size() - x;
+    l.decimal_digits = retained.size() - x;
     const int length = l.integer_length();
     if (length > s.positions) {
         l.widened += length - s.positions;
         l.overflow = true;
     }
+    return retained;
 }
 
 // A leading plus or a trailing sign gives the field a place for the sign. A
@@ -239,12 +236,9 @@ FieldLayout::FieldLayout(const NumericField& field)
 void FieldLayout::lay_out(const ScaledDecimal& digits, FieldText& out) const {
     const BySign& s = by_sign_[digits.negative ? 1 : 0];
     Layout l(s);
-    if (field_.exponent_digits == 0) {
-        fixed_form(field_, s, digits, l);
-    } else {
-        exponent_form(field_, s, digits, false, l);
-    }
-    write_field(field_, s, l, out);
+    const RetainedDigits retained =
+        field_.exponent_digits == 0 ? fixed_form(field_, s, digits, l) : exponent_form(field_, s, digits, false, l);
+    write_field(field_, s, l, retained, out);
 }
 
 }  // namespace xtaldiv
