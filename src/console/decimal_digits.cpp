@@ -56,7 +56,8 @@ std::uint64_t scaled_in_integers(Extended value, int n) {
     }
     const auto product = static_cast<std::uint64_t>(rounded);
     if (weight >= 0) return 0;  // at least 2^63: not below 10^18
-    // Rounded to an integer, nearest even: below 1 for no normal value here.
+    // Rounded to an integer, nearest even. The integer is at least 10^16
+    // for a normal value here, so the point is never 64 or more places in.
     const int point = -weight;  // bits after the binary point
     if (point >= 64) return 0;
     const std::uint64_t integer = product >> point;
@@ -84,7 +85,8 @@ bool at_least(Extended a, Extended b) {
 }
 
 // The general steps, in the arithmetic: the scaling, the rounding to an
-// integer, and the division by 10 when the estimate was one too low.
+// integer, and the division by 10 when the estimate was one too low. Kept
+// out of line, so that the integer paths save no registers for it.
 [[gnu::noinline]] ScaledDecimal by_extended_steps(Arithmetic& arithmetic, Extended value, int k) {
     const Arithmetic::Masked masked(arithmetic);
     Extended s = scale_by_power_of_ten(arithmetic, value.magnitude(), 17 - k);

@@ -49,7 +49,8 @@ struct DecimalDigits {
 // one exact power of ten (10^-10 to 10^17) by the same steps in integers.
 // Runs with every exception masked and records no fault; the settings in
 // force before are back on return.
-// Zero and values below the normal range give eighteen '0', X = 1, positive.
+// Zero and values below the normal range give 0 (eighteen '0'), X = 1,
+// positive.
 ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value);
 DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value);
 

@@ -1,7 +1,8 @@
 // to_decimal_digits: worked values, zero and values below the normal range,
 // the extremes of the extended range, the order estimate one too low (the
 // division by 10) and one too high (a leading zero kept), every 16-bit
-// integer, and the masked scope around the conversion; on both paths.
+// integer, and the masked scope around the conversion; on both paths. The
+// integer helpers the layout rounds and writes digits with.
 #include "console/decimal_digits.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,55 @@ TEST_P(DecimalDigitsTest, LeavesAPendingFaultAndTheUnmaskedSettings) {
     EXPECT_EQ(fresh.fault_number(), 0);
     fresh.multiply(hex("7ffe8000000000000000"), hex("7ffe8000000000000000"));
     EXPECT_EQ(fresh.fault_number(), 6) << "overflow is unmasked again after the conversion";
+}
+
+TEST(LeadingDigits, RoundedHalfUpOnTheDigitAfterThem) {
+    struct Case {
+        std::uint64_t significand;
+        int count;
+        std::uint64_t digits;
+        bool carried;
+    };
+    const std::vector<Case> cases = {
+        {123456789012345678ULL, 0, 0, false},
+        {500000000000000000ULL, 0, 1, true},
+        {123456789012345678ULL, 3, 123, false},
+        {123556789012345678ULL, 3, 124, false},
+        {999499999999999999ULL, 3, 999, false},
+        {999500000000000000ULL, 3, 1000, true},
+        {99999999999999999ULL, 1, 1, false},  // a leading 0: 0.0999... rounds to 0.1
+        {123456789012345674ULL, 17, 12345678901234567ULL, false},
+        {123456789012345675ULL, 17, 12345678901234568ULL, false},
+        {999999999999999999ULL, 17, 100000000000000000ULL, true},
+    };
+    for (const Case& c : cases) {
+        const LeadingDigits d = leading_digits(c.significand, c.count);
+        EXPECT_EQ(d.digits, c.digits) << c.significand << " to " << c.count;
+        EXPECT_EQ(d.carried, c.carried) << c.significand << " to " << c.count;
+    }
+}
+
+TEST(WriteDigitsBack, LowestDigitsZeroPaddedAndWhatIsLeft) {
+    struct Case {
+        std::uint64_t n;
+        int count;
+        const char* written;
+        std::uint64_t left;
+    };
+    const std::vector<Case> cases = {
+        {1234567, 5, "34567", 12},
+        {1234567, 0, "", 1234567},
+        {42, 5, "00042", 0},
+        {7, 1, "7", 0},
+        {999999999999999999ULL, 18, "999999999999999999", 0},
+        {123456789012345678ULL, 9, "012345678", 123456789},
+        {4294967296ULL, 4, "7296", 429496},  // 2^32: the 64-bit steps
+    };
+    for (const Case& c : cases) {
+        std::string out(static_cast<std::size_t>(c.count), '?');
+        EXPECT_EQ(write_digits_back(c.n, c.count, out.data()), c.left) << c.n;
+        EXPECT_EQ(out, c.written) << c.n;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, DecimalDigitsTest,
