@@ -97,19 +97,30 @@ int decimal_length(int n) {
 struct Layout {
     explicit Layout(const BySign& s) : widened(s.widened ? 1 : 0), overflow(s.widened) {}
 
+    // The integer part: the first `digits`, with a separator before each
+    // group of three from the right when grouped, or "0" for none.
+    void set_integer(int digits, bool zero_shown, bool grouping) {
+        integer_digits = digits;
+        zero = zero_shown;
+        grouped = grouping && digits > 0;
+        integer_length = zero ? 1 : grouped ? digits + (digits - 1) / 3 : digits;
+    }
+
     int widened;
     bool overflow;
     int integer_digits = 0;
-    bool zero = false;     // the integer part is "0"
-    bool grouped = false;  // a separator before each group of three from the right
+    bool zero = false;
+    bool grouped = false;
+    int integer_length = 0;  // characters
     int decimal_digits = 0;
-    std::array<char, 12> exponent{};  // "E", the sign, up to ten digits
-    int exponent_length = 0;
+    int exponent = 0;
+    int exponent_digits = 0;  // 0: no exponent; else "E", the sign and that many digits
+};
 
-    int integer_length() const {
-        if (zero) return 1;
-        return grouped && integer_digits > 0 ? integer_digits + (integer_digits - 1) / 3 : integer_digits;
-    }
+// A value laid out in a field: the pieces and the digits they take.
+struct LaidOut {
+    Layout layout;
+    RetainedDigits digits;
 };
 
 // The integer part, ending just before `end`; returns where it begins.
@@ -130,14 +141,20 @@ char* put_integer_back(const Layout& l, RetainedDigits& digits, char* end) {
 // the overflow mark and the fill that widen it to the field's width,
 // written from the right.
 void write_field(const NumericField& f, const BySign& s, const Layout& l, RetainedDigits digits, FieldText& out) {
-    const int body = s.fixed_characters + l.integer_length() + l.decimal_digits + l.exponent_length;
+    const int exponent_length = l.exponent_digits > 0 ? l.exponent_digits + 2 : 0;
+    const int body = s.fixed_characters + l.integer_length + l.decimal_digits + exponent_length;
     const int fill = std::max(0, f.field_width + l.widened - body);
     const int width = l.overflow + fill + body;
     char* const begin = out.room(static_cast<std::size_t>(width));
     char* end = begin + width;
     if (s.trailing_sign != 0) *--end = s.trailing_sign;
-    end = std::copy_backward(l.exponent.data(), l.exponent.data() + l.exponent_length, end);
-    end = digits.put_back(l.decimal_digits, end);
+    if (l.exponent_digits > 0) {
+        end -= l.exponent_digits;
+        write_digits_back(static_cast<std::uint64_t>(std::abs(l.exponent)), l.exponent_digits, end);
+        *--end = l.exponent < 0 ? '-' : '+';
+        *--end = 'E';
+    }
+    if (l.decimal_digits > 0) end = digits.put_back(l.decimal_digits, end);
     if (f.decimal_point) *--end = point_character;
     end = put_integer_back(l, digits, end);
     if (f.currency) *--end = currency_character;
@@ -150,7 +167,7 @@ void write_field(const NumericField& f, const BySign& s, const Layout& l, Retain
 // field whose value has too many digits (switched true). The digits are
 // taken as they come, also when the first is a 0 (a tiny value whose order
 // estimate was one too high).
-RetainedDigits exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, bool switched, Layout& l) {
+LaidOut exponent_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, bool switched) {
     const int c = s.positions;  // digits before the point; the first significant digit leads
     int e = d.exponent - c;
     const int count = c + f.decimal_places;
@@ -160,9 +177,9 @@ RetainedDigits exponent_form(const NumericField& f, const BySign& s, const Scale
         retained.drop_last();  // "1" and zeros: same count, one order higher
         ++e;
     }
+    Layout l(s);
     l.overflow = l.overflow || switched;
-    l.integer_digits = std::min(c, retained.size());
-    l.grouped = switched && f.grouping;
+    l.set_integer(std::min(c, retained.size()), false, switched && f.grouping);
     l.decimal_digits = retained.size() - l.integer_digits;
 
     int n = f.exponent_digits;
@@ -176,18 +193,16 @@ RetainedDigits exponent_form(const NumericField& f, const BySign& s, const Scale
         ++l.widened;
         l.overflow = true;
     }
-    l.exponent[0] = 'E';
-    l.exponent[1] = e < 0 ? '-' : '+';
-    write_digits_back(static_cast<std::uint64_t>(std::abs(e)), n, l.exponent.data() + 2);
-    l.exponent_length = n + 2;
-    return retained;
+    l.exponent = e;
+    l.exponent_digits = n;
+    return {l, retained};
 }
 
 // The fixed form: the integer digits, grouped when the field has commas, and
 // the decimal places, rounded half up; a value with more digits than the
 // field can hold goes to the exponent form.
-RetainedDigits fixed_form(const NumericField& f, const BySign& s, const ScaledDecimal& d, Layout& l) {
-    if (d.exponent > 19 - f.decimal_places) return exponent_form(f, s, d, true, l);
+LaidOut fixed_form(const NumericField& f, const BySign& s, const ScaledDecimal& d) {
+    if (d.exponent > 19 - f.decimal_places) return exponent_form(f, s, d, true);
 
     // Values below 0.1: zeros in front of the digits, X = 0.
     const int leading_zeros = d.exponent < 0 ? -d.exponent : 0;
@@ -195,16 +210,14 @@ RetainedDigits fixed_form(const NumericField& f, const BySign& s, const ScaledDe
     const RetainedDigits retained(d, leading_zeros, x + f.decimal_places);
     if (retained.carried()) ++x;
 
-    l.integer_digits = x;
-    l.zero = x == 0 && s.positions >= 1;
-    l.grouped = f.grouping;
+    Layout l(s);
+    l.set_integer(x, x == 0 && s.positions >= 1, f.grouping);
     l.decimal_digits = retained.size() - x;
-    const int length = l.integer_length();
-    if (length > s.positions) {
-        l.widened += length - s.positions;
+    if (l.integer_length > s.positions) {
+        l.widened += l.integer_length - s.positions;
         l.overflow = true;
     }
-    return retained;
+    return {l, retained};
 }
 
 // A leading plus or a trailing sign gives the field a place for the sign. A
@@ -235,10 +248,9 @@ FieldLayout::FieldLayout(const NumericField& field)
 
 void FieldLayout::lay_out(const ScaledDecimal& digits, FieldText& out) const {
     const BySign& s = by_sign_[digits.negative ? 1 : 0];
-    Layout l(s);
-    const RetainedDigits retained =
-        field_.exponent_digits == 0 ? fixed_form(field_, s, digits, l) : exponent_form(field_, s, digits, false, l);
-    write_field(field_, s, l, retained, out);
+    const LaidOut laid =
+        field_.exponent_digits == 0 ? fixed_form(field_, s, digits) : exponent_form(field_, s, digits, false);
+    write_field(field_, s, laid.layout, laid.digits, out);
 }
 
 }  // namespace xtaldiv
