@@ -212,7 +212,7 @@ LaidOut fixed_form(const NumericField& f, const BySign& s, const ScaledDecimal& 
 
     Layout l(s);
     l.set_integer(x, x == 0 && s.positions >= 1, f.grouping);
-    l.decimal_digits = retained.size() - x;
+    l.decimal_digits = f.decimal_places;  // what a carry adds goes to the integer part
     if (l.integer_length > s.positions) {
         l.widened += l.integer_length - s.positions;
         l.overflow = true;
