@@ -1,11 +1,8 @@
 #include "console/template_layout.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <string>
-#include <string_view>
 
 namespace xtaldiv {
 namespace {
