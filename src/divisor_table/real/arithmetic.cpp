@@ -1,6 +1,5 @@
 #include "divisor_table/real/arithmetic.h"
 
-#include <bit>
 #include <cfloat>
 
 #include "divisor_table/real/soft_extended.h"
@@ -60,42 +59,6 @@ Arithmetic::Arithmetic(ArithmeticPath path)
     reset();
 }
 
-Extended Arithmetic::load_single(std::uint32_t bits) {
-    const bool negative = (bits >> 31) != 0;
-    const int exp = static_cast<int>((bits >> 23) & 0xFF);
-    std::uint64_t frac = bits & 0x7FFFFF;
-    if (exp == 0xFF) {
-        // Infinity or NaN: NaNs come back quiet, as the x87 loads them.
-        const std::uint64_t sig = 0x8000000000000000ULL | (frac << 40) | (frac ? 0x4000000000000000ULL : 0);
-        return Extended::make(negative, Extended::max_exp, sig);
-    }
-    if (exp == 0) {
-        if (frac == 0) return Extended::make(negative, 0, 0);
-        // Denormal Single: normalise (always representable in the extended range).
-        int e = 1 - 127 + Extended::bias;
-        std::uint64_t sig = frac << 40;
-        while (!(sig & 0x8000000000000000ULL)) {
-            sig <<= 1;
-            --e;
-        }
-        return Extended::make(negative, e, sig);
-    }
-    return Extended::make(negative, exp - 127 + Extended::bias, 0x8000000000000000ULL | (frac << 40));
-}
-
-Extended Arithmetic::load_uint64(std::uint64_t value) {
-    if (value == 0) return {};
-    const int shift = std::countl_zero(value);
-    return Extended::make(false, 63 - shift + Extended::bias, value << shift);
-}
-
-Extended Arithmetic::load_int16(std::int16_t value) {
-    const bool negative = value < 0;
-    const std::uint64_t magnitude =
-        negative ? static_cast<std::uint64_t>(-static_cast<int>(value)) : static_cast<std::uint64_t>(value);
-    return load_uint64(magnitude).with_sign(negative && magnitude != 0);
-}
-
 void Arithmetic::record_fault(Operation op, ExceptionFlags flags, Extended a, Extended b) {
     if (fault_number_ == 0) fault_number_ = fault_error_number(op, flags, a, b);
     reset();
@@ -123,19 +86,6 @@ Comparison Arithmetic::compare(Extended a, Extended b) {
     if (ka == kb) return Comparison::equal;
     const bool a_larger = ka > kb;
     return (a_larger != na) ? Comparison::greater : Comparison::less;
-}
-
-Comparison Arithmetic::compare_single(std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t magnitude_a = a & 0x7FFFFFFFu, magnitude_b = b & 0x7FFFFFFFu;
-    if (magnitude_a > 0x7F800000u || magnitude_b > 0x7F800000u) return Comparison::unordered;
-    // Sign and magnitude as one signed number: its order is the value order,
-    // and both zeros are 0.
-    const auto key = [](std::uint32_t bits, std::uint32_t magnitude) {
-        return (bits >> 31) != 0 ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    };
-    const std::int64_t ka = key(a, magnitude_a), kb = key(b, magnitude_b);
-    if (ka == kb) return Comparison::equal;
-    return ka < kb ? Comparison::less : Comparison::greater;
 }
 
 }  // namespace xtaldiv

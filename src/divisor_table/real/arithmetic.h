@@ -7,6 +7,7 @@
 //  - coprocessor: the x87 unit, one instruction each (x87_arithmetic.h), where
 //    long double is the 80-bit format.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "divisor_table/real/extended.h"
@@ -60,10 +61,10 @@ public:
 
     ArithmeticPath path() const { return path_; }
 
-    // Exact loads.
-    static Extended load_single(std::uint32_t bits);
-    static Extended load_int16(std::int16_t value);
-    static Extended load_uint64(std::uint64_t value);
+    // Exact loads (inline: with a constant operand they fold to a constant).
+    static constexpr Extended load_single(std::uint32_t bits);
+    static constexpr Extended load_int16(std::int16_t value);
+    static constexpr Extended load_uint64(std::uint64_t value);
 
     // Rounded once to 64 bits, nearest even. A fault records its number and
     // delivers `indefinite`.
@@ -95,7 +96,7 @@ public:
     static Comparison compare(Extended a, Extended b);
     // Two Singles compared as compare(load_single(a), load_single(b)) does,
     // straight from their bit patterns.
-    static Comparison compare_single(std::uint32_t a, std::uint32_t b);
+    static constexpr Comparison compare_single(std::uint32_t a, std::uint32_t b);
 
     // 0 when no fault is pending, else the run-time error number of the first
     // fault since it was last cleared.
@@ -150,5 +151,49 @@ private:
     bool masked_ = false;
     std::uint16_t fault_number_ = 0;
 };
+
+constexpr Extended Arithmetic::load_single(std::uint32_t bits) {
+    const bool negative = (bits >> 31) != 0;
+    const int exp = static_cast<int>((bits >> 23) & 0xFF);
+    const std::uint64_t frac = bits & 0x7FFFFF;
+    if (exp == 0xFF) {
+        // Infinity or NaN: NaNs come back quiet, as the x87 loads them.
+        const std::uint64_t sig = 0x8000000000000000ULL | (frac << 40) | (frac ? 0x4000000000000000ULL : 0);
+        return Extended::make(negative, Extended::max_exp, sig);
+    }
+    if (exp == 0) {
+        if (frac == 0) return Extended::make(negative, 0, 0);
+        // Denormal Single: normalised (always representable in the extended range).
+        const int shift = std::countl_zero(frac << 40);
+        return Extended::make(negative, 1 - 127 + Extended::bias - shift, frac << (40 + shift));
+    }
+    return Extended::make(negative, exp - 127 + Extended::bias, 0x8000000000000000ULL | (frac << 40));
+}
+
+constexpr Extended Arithmetic::load_uint64(std::uint64_t value) {
+    if (value == 0) return {};
+    const int shift = std::countl_zero(value);
+    return Extended::make(false, 63 - shift + Extended::bias, value << shift);
+}
+
+constexpr Extended Arithmetic::load_int16(std::int16_t value) {
+    const bool negative = value < 0;
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-static_cast<int>(value)) : static_cast<std::uint64_t>(value);
+    return load_uint64(magnitude).with_sign(negative && magnitude != 0);
+}
+
+constexpr Comparison Arithmetic::compare_single(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t magnitude_a = a & 0x7FFFFFFFu, magnitude_b = b & 0x7FFFFFFFu;
+    if (magnitude_a > 0x7F800000u || magnitude_b > 0x7F800000u) return Comparison::unordered;
+    // Sign and magnitude as one signed number: its order is the value order,
+    // and both zeros are 0.
+    const auto key = [](std::uint32_t bits, std::uint32_t magnitude) {
+        return (bits >> 31) != 0 ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    };
+    const std::int64_t ka = key(a, magnitude_a), kb = key(b, magnitude_b);
+    if (ka == kb) return Comparison::equal;
+    return ka < kb ? Comparison::less : Comparison::greater;
+}
 
 }  // namespace xtaldiv
