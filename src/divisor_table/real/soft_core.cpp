@@ -49,10 +49,4 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
     return {exp, static_cast<std::uint64_t>(sig)};
 }
 
-Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {
-    const int lead = leading_zeros(x);
-    const Rounded rounded = round_to_format(exp_at_127 - lead, x << lead, extended_format, flags);
-    return Extended::make(sign, rounded.exp, rounded.sig);
-}
-
 }  // namespace xtaldiv::soft

@@ -120,8 +120,29 @@ struct Rounded {
 // overflow flag.
 Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags& flags);
 
+// Rounds the exact value (sig + rest / 2^64) * 2^(exp - bias - 63), sig with
+// bit 63 set, once to an extended value. Inline for the results that stay in
+// the normal range whichever way they round; the others go through
+// round_to_format.
+inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest,
+                                      ExceptionFlags& flags) {
+    if (exp < 1 || exp > Extended::max_exp - 2) {
+        const Rounded r = round_to_format(exp, (static_cast<u128>(sig) << 64) | rest, extended_format, flags);
+        return Extended::make(sign, r.exp, r.sig);
+    }
+    const bool up = rest > integer_bit || (rest == integer_bit && (sig & 1) != 0);
+    if (!up) return Extended::make(sign, exp, sig);
+    // Rounded up past all ones: 2^64 is 2^63 one binade up.
+    return sig == ~std::uint64_t{0} ? Extended::make(sign, exp + 1, integer_bit) : Extended::make(sign, exp, sig + 1);
+}
+
 // Rounds the exact, non-zero value x * 2^(exp_at_127 - bias - 127) once to an
-// extended value (round_to_format after normalising x).
-Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags);
+// extended value (round_pack_normalised after normalising x).
+inline Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {
+    const int lead = leading_zeros(x);
+    const u128 normalised = x << lead;
+    return round_pack_normalised(sign, exp_at_127 - lead, static_cast<std::uint64_t>(normalised >> 64),
+                                 static_cast<std::uint64_t>(normalised), flags);
+}
 
 }  // namespace xtaldiv::soft

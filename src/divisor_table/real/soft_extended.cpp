@@ -15,6 +15,16 @@ std::uint64_t divide_below(u128 n, std::uint64_t d, std::uint64_t& remainder) {
     return static_cast<std::uint64_t>(n / d);
 }
 
+// The quotient's bits below its last place as round_pack_normalised reads
+// them, from the remainder r of a division by d (r < d): half (bit 63) when
+// 2r is d, above half when 2r is more, and bit 0 for "not exact".
+std::uint64_t rest_of_quotient(std::uint64_t r, std::uint64_t d) {
+    if (r == 0) return 0;
+    const std::uint64_t rest_of_d = d - r;  // 2r compared with d, without overflow
+    if (r < rest_of_d) return 1;
+    return r == rest_of_d ? integer_bit : integer_bit | 1;
+}
+
 Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
     Unpacked ua = unpack(a);
     Unpacked ub = unpack(b);
@@ -85,21 +95,17 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
         flags.divide_by_zero = true;
         return infinity(sign);
     }
-    // Two 64-bit quotient digits: the first in [2^63, 2^64) (the dividend is
-    // halved when it is the larger significand), the second from the
-    // remainder; what is left over only says "inexact".
+    // One 64-bit quotient digit in [2^63, 2^64) (the dividend is halved when
+    // it is the larger significand). Its remainder decides the rounding alone:
+    // below, at or above half of the last place, and whether anything is lost.
     const int shift = ua.sig >= ub.sig ? 63 : 64;
     const int exp = ua.exp - ub.exp + Extended::bias + 63 - shift;
     // A divisor of significand 2^63 (a power of two, such as 2) leaves the
-    // dividend's significand as the first digit and nothing for the second.
-    if (ub.sig == integer_bit) return round_pack(sign, exp, static_cast<u128>(ua.sig) << 64, flags);
-    const u128 numerator = static_cast<u128>(ua.sig) << shift;
+    // dividend's significand as the quotient, exact.
+    if (ub.sig == integer_bit) return round_pack_normalised(sign, exp, ua.sig, 0, flags);
     std::uint64_t remainder;
-    const std::uint64_t high = divide_below(numerator, ub.sig, remainder);
-    std::uint64_t low = divide_below(static_cast<u128>(remainder) << 64, ub.sig, remainder);
-    if (remainder != 0) low |= 1;
-    const u128 quotient = (static_cast<u128>(high) << 64) | low;
-    return round_pack(sign, exp, quotient, flags);
+    const std::uint64_t quotient = divide_below(static_cast<u128>(ua.sig) << shift, ub.sig, remainder);
+    return round_pack_normalised(sign, exp, quotient, rest_of_quotient(remainder, ub.sig), flags);
 }
 
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
