@@ -320,6 +320,55 @@ TEST_P(Operations, StoreInt16AllHalfIntegers) {
     }
 }
 
+// Every normal quotient is the exact one rounded to nearest: with a = sa,
+// b = sb and the result s, each a significand scaled by its exponent, the
+// exact quotient is X = sa * 2^m / sb in the result's last place, and
+// |s - X| < 1/2 (no tie is possible: sb * odd would need 2^64 | sb), that
+// is |s * sb - sa * 2^m| * 2 < sb, checked in 128-bit integers. Divisors of
+// every shape the long division meets: a high half only (the loop's 16-bit
+// divisors), low halves of all ones and all zeros, the smallest top half,
+// dividends just below and above the divisor, and quotients that are exact.
+TEST_P(Operations, NormalQuotientsAreTheExactOnesRounded) {
+    __extension__ typedef unsigned __int128 u128;
+    constexpr std::uint64_t top = 0x8000000000000000ULL;
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto random = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const auto significand = [&](int shape) -> std::uint64_t {
+        const std::uint64_t r = random() | top;
+        switch (shape) {
+            case 0: return r & 0xFFFF000000000000ULL;  // a 16-bit integer
+            case 1: return r | 0xFFFFFFFFULL;          // low half all ones
+            case 2: return r & 0xFFFFFFFF00000000ULL;  // low half zero
+            case 3: return top | (r & 0xFFFFFFFFULL);  // smallest top half
+            case 4: return ~std::uint64_t{0} - (r & 0xFF);
+            default: return r;
+        }
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t sb = significand(i % 7);
+        std::uint64_t sa = significand((i / 7) % 7);
+        if (i % 11 == 0) sa = sb + (random() & 3) - 2;             // next to the divisor
+        if (i % 13 == 0) sa = top | (sb >> ((random() & 1) + 1));  // halves and quarters of it
+        if ((sa & top) == 0) sa |= top;
+        const int ea = 16383 + static_cast<int>(random() % 64) - 32, eb = 16383 + static_cast<int>(random() % 64) - 32;
+        const Extended a{static_cast<std::uint16_t>(ea), sa}, b{static_cast<std::uint16_t>(eb), sb};
+        ExceptionFlags flags;
+        const Extended q = GetParam().divide(a, b, flags);
+        ASSERT_FALSE(flags.any()) << to_hex(a) << " / " << to_hex(b);
+        ASSERT_TRUE((q.sig & top) != 0) << to_hex(a) << " / " << to_hex(b);
+        const int m = ea - eb - q.exp() + 16383 + 63;
+        ASSERT_TRUE(m == 63 || m == 64) << to_hex(a) << " / " << to_hex(b) << " = " << to_hex(q);
+        const u128 product = static_cast<u128>(q.sig) * sb, scaled = static_cast<u128>(sa) << m;
+        const u128 error = product > scaled ? product - scaled : scaled - product;
+        ASSERT_LT(error * 2, static_cast<u128>(sb)) << to_hex(a) << " / " << to_hex(b) << " = " << to_hex(q);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, Operations, ::testing::ValuesIn(available_operations()),
                          [](const ::testing::TestParamInfo<OperationSet>& info) { return info.param.name; });
 

@@ -9,10 +9,32 @@
 namespace xtaldiv::soft {
 namespace {
 
-// n / d and n % d for a quotient below 2^64 (the high half of n below d).
-std::uint64_t divide_below(u128 n, std::uint64_t d, std::uint64_t& remainder) {
-    remainder = static_cast<std::uint64_t>(n % d);
-    return static_cast<std::uint64_t>(n / d);
+// One step of a long division by d (bit 63 set) in 32-bit digits, Knuth's
+// algorithm D: the quotient digit of n * 2^32 + next (n < d, next < 2^32),
+// with the remainder left in n. The digit is estimated from d's top half,
+// at most two too large, and corrected with its low half, which makes it
+// exact for a divisor of two digits.
+std::uint64_t quotient_digit(std::uint64_t& n, std::uint64_t next, std::uint64_t d) {
+    constexpr std::uint64_t digit_mask = 0xFFFFFFFF;
+    const std::uint64_t d_high = d >> 32, d_low = d & digit_mask;
+    std::uint64_t q = n / d_high;
+    std::uint64_t r = n - q * d_high;
+    while (q > digit_mask || q * d_low > ((r << 32) | next)) {
+        --q;
+        r += d_high;
+        if (r > digit_mask) break;
+    }
+    n = ((n << 32) | next) - q * d;  // exact modulo 2^64: the remainder is below d
+    return q;
+}
+
+// (high * 2^64 + low) / d for high < d and d with bit 63 set: a quotient
+// below 2^64, from two quotient digits, and the remainder.
+std::uint64_t divide_below(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder) {
+    remainder = high;
+    const std::uint64_t q_high = quotient_digit(remainder, low >> 32, d);
+    const std::uint64_t q_low = quotient_digit(remainder, low & 0xFFFFFFFF, d);
+    return (q_high << 32) | q_low;
 }
 
 // The quotient's bits below its last place as round_pack_normalised reads
@@ -104,7 +126,8 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
     // dividend's significand as the quotient, exact.
     if (ub.sig == integer_bit) return round_pack_normalised(sign, exp, ua.sig, 0, flags);
     std::uint64_t remainder;
-    const std::uint64_t quotient = divide_below(static_cast<u128>(ua.sig) << shift, ub.sig, remainder);
+    const std::uint64_t quotient = shift == 64 ? divide_below(ua.sig, 0, ub.sig, remainder)
+                                               : divide_below(ua.sig >> 1, ua.sig << 63, ub.sig, remainder);
     return round_pack_normalised(sign, exp, quotient, rest_of_quotient(remainder, ub.sig), flags);
 }
 
