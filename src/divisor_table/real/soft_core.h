@@ -54,6 +54,13 @@ inline Unpacked unpack(Extended value) {
     return {Kind::finite, sign, exp, sig};
 }
 
+// A normal operand (the usual one): no kind to sort out, and unpack_normal
+// is all unpack would do.
+constexpr bool is_normal(Extended value) {
+    return value.exp() != 0 && value.exp() != Extended::max_exp && (value.sig & integer_bit) != 0;
+}
+constexpr Unpacked unpack_normal(Extended value) { return {Kind::finite, value.sign(), value.exp(), value.sig}; }
+
 constexpr Extended zero(bool negative) { return Extended::make(negative, 0, 0); }
 constexpr Extended infinity(bool negative) { return Extended::make(negative, Extended::max_exp, integer_bit); }
 

@@ -1,7 +1,8 @@
 // The four operations and FRNDINT in software. Each one settles the special
 // operands first (unsupported formats, NaNs, infinities, zeros), then forms
-// the exact result of the finite operands as a 128-bit value with every lost
-// bit jammed into bit 0, and leaves through round_pack.
+// the exact result of the finite operands, with every lost bit jammed into
+// bit 0, and leaves through round_pack or round_pack_normalised. Multiply and
+// divide go straight to the finite part when both operands are normal.
 #include "divisor_table/real/soft_extended.h"
 
 #include "divisor_table/real/soft_core.h"
@@ -82,7 +83,38 @@ Extended add(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitu
 
 Extended subtract(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, true, flags); }
 
-Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
+namespace {
+
+// sig_a * sig_b * 2^(exp_a + exp_b - 2 bias - 126), rounded once. The
+// product of two significands with bit 63 set has bit 127 or bit 126 set.
+Extended multiply_finite(bool sign, const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
+    const u128 product = static_cast<u128>(ua.sig) * ub.sig;
+    const bool top = (product >> 127) != 0;
+    const u128 normalised = top ? product : product << 1;
+    return round_pack_normalised(sign, ua.exp + ub.exp - Extended::bias + top,
+                                 static_cast<std::uint64_t>(normalised >> 64), static_cast<std::uint64_t>(normalised),
+                                 flags);
+}
+
+// One 64-bit quotient digit in [2^63, 2^64) (the dividend is halved when it
+// is the larger significand). Its remainder decides the rounding alone:
+// below, at or above half of the last place, and whether anything is lost.
+Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
+    const int shift = ua.sig >= ub.sig ? 63 : 64;
+    const int exp = ua.exp - ub.exp + Extended::bias + 63 - shift;
+    // A divisor of significand 2^63 (a power of two, such as 2) leaves the
+    // dividend's significand as the quotient, exact.
+    if (ub.sig == integer_bit) return round_pack_normalised(sign, exp, ua.sig, 0, flags);
+    std::uint64_t remainder;
+    const std::uint64_t quotient =
+        divide_below(shift == 64 ? ua.sig : ua.sig >> 1, shift == 64 ? 0 : ua.sig << 63, ub.sig, remainder);
+    return round_pack_normalised(sign, exp, quotient, rest_of_quotient(remainder, ub.sig), flags);
+}
+
+// The operands other than two normal ones: their kinds settled, then the
+// finite ones multiplied or divided as above. Kept out of line, so that the
+// usual call with two normal operands saves no registers for this part.
+[[gnu::noinline]] Extended multiply_special(Extended a, Extended b, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
     if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
@@ -93,12 +125,10 @@ Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
         return infinity(sign);
     }
     if (ua.kind == Kind::zero || ub.kind == Kind::zero) return zero(sign);
-    // sig_a * sig_b * 2^(exp_a + exp_b - 2 bias - 126)
-    const u128 product = static_cast<u128>(ua.sig) * ub.sig;
-    return round_pack(sign, ua.exp + ub.exp - Extended::bias + 1, product, flags);
+    return multiply_finite(sign, ua, ub, flags);
 }
 
-Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
+[[gnu::noinline]] Extended divide_special(Extended a, Extended b, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
     if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
@@ -117,18 +147,21 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
         flags.divide_by_zero = true;
         return infinity(sign);
     }
-    // One 64-bit quotient digit in [2^63, 2^64) (the dividend is halved when
-    // it is the larger significand). Its remainder decides the rounding alone:
-    // below, at or above half of the last place, and whether anything is lost.
-    const int shift = ua.sig >= ub.sig ? 63 : 64;
-    const int exp = ua.exp - ub.exp + Extended::bias + 63 - shift;
-    // A divisor of significand 2^63 (a power of two, such as 2) leaves the
-    // dividend's significand as the quotient, exact.
-    if (ub.sig == integer_bit) return round_pack_normalised(sign, exp, ua.sig, 0, flags);
-    std::uint64_t remainder;
-    const std::uint64_t quotient = shift == 64 ? divide_below(ua.sig, 0, ub.sig, remainder)
-                                               : divide_below(ua.sig >> 1, ua.sig << 63, ub.sig, remainder);
-    return round_pack_normalised(sign, exp, quotient, rest_of_quotient(remainder, ub.sig), flags);
+    return divide_finite(sign, ua, ub, flags);
+}
+
+}  // namespace
+
+Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
+    if (is_normal(a) && is_normal(b))
+        return multiply_finite(a.sign() != b.sign(), unpack_normal(a), unpack_normal(b), flags);
+    return multiply_special(a, b, flags);
+}
+
+Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
+    if (is_normal(a) && is_normal(b))
+        return divide_finite(a.sign() != b.sign(), unpack_normal(a), unpack_normal(b), flags);
+    return divide_special(a, b, flags);
 }
 
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
