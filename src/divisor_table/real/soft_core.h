@@ -99,6 +99,13 @@ constexpr u128 round_high_half(u128 x) {
     return up ? high + 1 : high;
 }
 
+// kept rounded by rest, the bits below it, to nearest even: up when rest is
+// above half, or at half and kept is odd (modulo 2^64).
+constexpr std::uint64_t round_by(std::uint64_t kept, std::uint64_t rest, std::uint64_t half) {
+    const bool up = rest > half || (rest == half && (kept & 1) != 0);
+    return kept + (up ? 1 : 0);
+}
+
 // sig * 2^-count rounded to an integer, nearest even (count > 0).
 constexpr std::uint64_t round_shifted(std::uint64_t sig, std::int32_t count) {
     return static_cast<std::uint64_t>(round_high_half(shift_right_jam(static_cast<u128>(sig) << 64, count)));
@@ -137,10 +144,10 @@ inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t
         const Rounded r = round_to_format(exp, (static_cast<u128>(sig) << 64) | rest, extended_format, flags);
         return Extended::make(sign, r.exp, r.sig);
     }
-    const bool up = rest > integer_bit || (rest == integer_bit && (sig & 1) != 0);
-    if (!up) return Extended::make(sign, exp, sig);
+    const std::uint64_t rounded = round_by(sig, rest, integer_bit);
     // Rounded up past all ones: 2^64 is 2^63 one binade up.
-    return sig == ~std::uint64_t{0} ? Extended::make(sign, exp + 1, integer_bit) : Extended::make(sign, exp, sig + 1);
+    if (rounded == 0) return Extended::make(sign, exp + 1, integer_bit);
+    return Extended::make(sign, exp, rounded);
 }
 
 // Rounds the exact, non-zero value x * 2^(exp_at_127 - bias - 127) once to an
