@@ -108,7 +108,10 @@ constexpr std::uint64_t round_by(std::uint64_t kept, std::uint64_t rest, std::ui
 
 // sig * 2^-count rounded to an integer, nearest even (count > 0).
 constexpr std::uint64_t round_shifted(std::uint64_t sig, std::int32_t count) {
-    return static_cast<std::uint64_t>(round_high_half(shift_right_jam(static_cast<u128>(sig) << 64, count)));
+    if (count > 64) return 0;  // below one half
+    if (count == 64) return round_by(0, sig, integer_bit);
+    const std::uint64_t one = 1;
+    return round_by(sig >> count, sig & ((one << count) - 1), one << (count - 1));
 }
 
 // A binary format: significand bits (the integer bit included) and the
