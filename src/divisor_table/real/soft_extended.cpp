@@ -48,7 +48,27 @@ std::uint64_t rest_of_quotient(std::uint64_t r, std::uint64_t d) {
     return r == rest_of_d ? integer_bit : integer_bit | 1;
 }
 
-Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
+// The sum of two finite, non-zero operands (ub's sign already that of the
+// addend) rounded once.
+Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
+    const bool a_larger = ua.exp > ub.exp || (ua.exp == ub.exp && ua.sig >= ub.sig);
+    const Unpacked& big = a_larger ? ua : ub;
+    const Unpacked& small = a_larger ? ub : ua;
+    // Both significands at bits 126..63 leave room for the carry and keep 63
+    // guard bits below the larger one.
+    const u128 x_big = static_cast<u128>(big.sig) << 63;
+    const u128 x_small = shift_right_jam(static_cast<u128>(small.sig) << 63, big.exp - small.exp);
+    if (big.sign == small.sign) return round_pack(big.sign, big.exp + 1, x_big + x_small, flags);
+    const u128 difference = x_big - x_small;
+    if (difference == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
+    return round_pack(big.sign, big.exp + 1, difference, flags);
+}
+
+// The operands other than two normal ones: their kinds settled, then the
+// finite ones added as above. Kept out of line (as multiply_special and
+// divide_special below), so that the usual call with two normal operands
+// saves no registers for this part.
+[[gnu::noinline]] Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
     Unpacked ua = unpack(a);
     Unpacked ub = unpack(b);
     if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
@@ -63,18 +83,12 @@ Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& f
     // x + 0 is x, normalised (a pseudo-denormal comes back with exponent 1).
     if (ua.kind == Kind::zero) return round_pack(ub.sign, ub.exp, static_cast<u128>(ub.sig) << 64, flags);
     if (ub.kind == Kind::zero) return round_pack(ua.sign, ua.exp, static_cast<u128>(ua.sig) << 64, flags);
+    return add_finite(ua, ub, flags);
+}
 
-    const bool a_larger = ua.exp > ub.exp || (ua.exp == ub.exp && ua.sig >= ub.sig);
-    const Unpacked& big = a_larger ? ua : ub;
-    const Unpacked& small = a_larger ? ub : ua;
-    // Both significands at bits 126..63 leave room for the carry and keep 63
-    // guard bits below the larger one.
-    const u128 x_big = static_cast<u128>(big.sig) << 63;
-    const u128 x_small = shift_right_jam(static_cast<u128>(small.sig) << 63, big.exp - small.exp);
-    if (big.sign == small.sign) return round_pack(big.sign, big.exp + 1, x_big + x_small, flags);
-    const u128 difference = x_big - x_small;
-    if (difference == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
-    return round_pack(big.sign, big.exp + 1, difference, flags);
+Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
+    if (!is_normal(a) || !is_normal(b)) return add_special(a, b, negate_b, flags);
+    return add_finite(unpack_normal(a), unpack_normal(negate_b ? b.negated() : b), flags);
 }
 
 }  // namespace
@@ -111,9 +125,7 @@ Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Except
     return round_pack_normalised(sign, exp, quotient, rest_of_quotient(remainder, ub.sig), flags);
 }
 
-// The operands other than two normal ones: their kinds settled, then the
-// finite ones multiplied or divided as above. Kept out of line, so that the
-// usual call with two normal operands saves no registers for this part.
+// The operands other than two normal ones, as add_special.
 [[gnu::noinline]] Extended multiply_special(Extended a, Extended b, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
