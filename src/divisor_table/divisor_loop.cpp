@@ -11,8 +11,10 @@ DivisorRange divisor_range(Arithmetic& a, std::uint32_t crystal_mhz) {
     const Extended crystal = Arithmetic::load_single(crystal_mhz);
     const Extended margin = Arithmetic::load_int16(dt::divisor_margin);
     DivisorRange range;
-    range.last = a.store_int16(a.subtract(a.divide(crystal, Arithmetic::load_single(dt::divided_high_mhz)), margin));
-    range.first = a.store_int16(a.add(a.divide(crystal, Arithmetic::load_single(dt::divided_low_mhz)), margin));
+    range.last = a.store_int16_of(
+        [&](auto& s) { return s.subtract(s.divide(crystal, Arithmetic::load_single(dt::divided_high_mhz)), margin); });
+    range.first = a.store_int16_of(
+        [&](auto& s) { return s.add(s.divide(crystal, Arithmetic::load_single(dt::divided_low_mhz)), margin); });
     return range;
 }
 
@@ -58,8 +60,8 @@ void DivisorLoop::cycle() {
 
     while (vars_.divisor >= vars_.last_divisor) {
         const Extended divisor = Arithmetic::load_int16(vars_.divisor);
-        vars_.output_mhz =
-            a.store_single(a.divide(a.divide(crystal, divisor), Arithmetic::load_int16(dt::fixed_divide)));
+        vars_.output_mhz = a.store_single_of(
+            [&](auto& s) { return s.divide(s.divide(crystal, divisor), Arithmetic::load_int16(dt::fixed_divide)); });
         check_point(a, dt::positions::output_value);
 
         const bool in_band =

@@ -174,6 +174,68 @@ TEST_P(Contract, MaskedScopeGivesMaskedResponsesAndRecordsNothing) {
     EXPECT_EQ(a.fault_number(), 11);  // a pending fault survives the scope
 }
 
+enum class Step { add, subtract, multiply, divide };
+
+template <typename Operations>
+Extended apply(Operations& s, Step step, Extended a, Extended b) {
+    switch (step) {
+        case Step::add: return s.add(a, b);
+        case Step::subtract: return s.subtract(a, b);
+        case Step::multiply: return s.multiply(a, b);
+        case Step::divide: return s.divide(a, b);
+    }
+    return {};
+}
+
+// A chain stored with store_single_of / store_int16_of gives the value and
+// the fault number of the same operations and store made one by one: also
+// when a fault comes mid-chain and the unchecked run would go on to other
+// flags (an overflow's infinity minus infinity is invalid; checked, the
+// indefinite goes on quietly), and when only the store faults.
+TEST_P(Contract, ChainsStoreAndFaultAsTheirOperationsOneByOne) {
+    const Extended ten = Arithmetic::load_single(single_ten), two = Arithmetic::load_int16(2);
+    const struct {
+        const char* chain;
+        Step first;
+        Step second;
+        Extended x, y, z;
+        bool to_int16;
+        std::uint16_t fault;
+    } cases[] = {
+        {"10 / 29 / 2", Step::divide, Step::divide, ten, Arithmetic::load_int16(29), two, false, 0},
+        {"10 / 0 / 2", Step::divide, Step::divide, ten, zero, two, false, 11},
+        {"0 / 0 + 1", Step::divide, Step::add, zero, zero, one, false, 11},
+        {"overflow, then inf - inf", Step::multiply, Step::subtract, max_finite, max_finite, infinity, false, 6},
+        {"signalling NaN", Step::add, Step::multiply, signalling_nan, one, two, false, 5},
+        {"only the store overflows", Step::multiply, Step::multiply, e39, one, one, false, 6},
+        {"10 / 0.069 - 1 to int16", Step::divide, Step::subtract, ten, Arithmetic::load_single(single_0_069), one, true,
+         0},
+        {"out of the int16 range", Step::multiply, Step::add, Arithmetic::load_single(single_forty_k), one, one, true,
+         6},
+        {"x / 0 to int16", Step::divide, Step::add, one, zero, one, true, 11},
+    };
+    for (const auto& c : cases) {
+        const auto chain = [&c](auto& s) { return apply(s, c.second, apply(s, c.first, c.x, c.y), c.z); };
+        Arithmetic by_chain = arithmetic(), one_by_one = arithmetic();
+        if (c.to_int16) {
+            EXPECT_EQ(by_chain.store_int16_of(chain), one_by_one.store_int16(chain(one_by_one))) << c.chain;
+        } else {
+            EXPECT_EQ(by_chain.store_single_of(chain), one_by_one.store_single(chain(one_by_one))) << c.chain;
+        }
+        EXPECT_EQ(one_by_one.fault_number(), c.fault) << c.chain;
+        EXPECT_EQ(by_chain.fault_number(), c.fault) << c.chain;
+        // The flags are clear again: the next chain starts afresh.
+        by_chain.take_fault();
+        EXPECT_EQ(by_chain.store_single_of([&](auto& s) { return s.divide(ten, two); }), 0x40A00000u) << c.chain;
+        EXPECT_EQ(by_chain.fault_number(), 0) << c.chain;
+    }
+    // A fault already pending stays the one reported.
+    Arithmetic a = arithmetic();
+    a.store_int16(e39);
+    a.store_single_of([&](auto& s) { return s.divide(ten, zero); });
+    EXPECT_EQ(a.fault_number(), 6);
+}
+
 // Loads are exact: every 16-bit integer comes back from the integer store,
 // and Single patterns (a stride through all of them) from the Single store,
 // NaNs quiet.

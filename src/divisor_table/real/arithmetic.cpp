@@ -64,6 +64,20 @@ void Arithmetic::record_fault(Operation op, ExceptionFlags flags, Extended a, Ex
     reset();
 }
 
+#if defined(XTALDIV_HAVE_X87)
+bool Arithmetic::x87_stored(Extended value, std::uint32_t& bits) {
+    ExceptionFlags flags;
+    bits = x87::store_single(value, flags);
+    return !flags.any();
+}
+
+bool Arithmetic::x87_stored(Extended value, std::int16_t& value_stored) {
+    ExceptionFlags flags;
+    value_stored = x87::store_int16(value, flags);
+    return !flags.any();
+}
+#endif
+
 Comparison Arithmetic::compare(Extended a, Extended b) {
     if (a.is_nan() || b.is_nan()) return Comparison::unordered;
     if (a.is_zero() && b.is_zero()) return Comparison::equal;

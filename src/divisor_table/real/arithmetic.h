@@ -38,6 +38,19 @@ enum class Operation { add, subtract, multiply, divide, round_to_integer, store_
 // that met it.
 std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b);
 
+namespace x87 {
+// The x87's add, subtract, multiply and divide without a look at the status
+// word (x87_arithmetic.cpp, where the unit is built): the fault flags they
+// raise stay set, for the look of the store that ends their chain
+// (Arithmetic::store_single_of).
+struct Unchecked {
+    static Extended add(Extended a, Extended b);
+    static Extended subtract(Extended a, Extended b);
+    static Extended multiply(Extended a, Extended b);
+    static Extended divide(Extended a, Extended b);
+};
+}  // namespace x87
+
 // One path's operations (soft_extended.h or x87_arithmetic.h), each
 // reporting the exceptions it met in its flags. The path is chosen once:
 // Arithmetic keeps the table and calls through it.
@@ -90,6 +103,22 @@ public:
         ExceptionFlags f;
         const std::int16_t r = ops_->store_int16(a, f);
         return finish<std::int16_t>(Operation::store_int16, f, a, Extended{}, r, std::int16_t{-32768});
+    }
+
+    // store_single(steps(arithmetic)) and store_int16(...) for `steps`, a
+    // chain of add, subtract, multiply and divide on the object it is given.
+    // On the x87 the chain runs on x87::Unchecked: its fault flags are
+    // sticky, so the store's look at the status word sees them all. When
+    // that look finds one, the chain and the store run again here, checked
+    // operation by operation, so that the first fault's number and every
+    // result are exactly those of the checked operations.
+    template <typename Steps>
+    std::uint32_t store_single_of(Steps steps) {
+        return store_chain<std::uint32_t>(steps);
+    }
+    template <typename Steps>
+    std::int16_t store_int16_of(Steps steps) {
+        return store_chain<std::int16_t>(steps);
     }
 
     // Exact; no rounding, no fault.
@@ -145,12 +174,33 @@ private:
         return on_fault;
     }
     void record_fault(Operation op, ExceptionFlags flags, Extended a, Extended b);
+    // store_single_of and store_int16_of.
+    template <typename Result, typename Steps>
+    Result store_chain(Steps steps);
+    // The x87 store that ends an unchecked chain: true, and the value
+    // stored, when its look at the status word finds no fault flag (of the
+    // store or of the chain); else false, the flags cleared.
+    bool x87_stored(Extended value, std::uint32_t& bits);
+    bool x87_stored(Extended value, std::int16_t& value_stored);
+    void checked_store(Extended value, std::uint32_t& bits) { bits = store_single(value); }
+    void checked_store(Extended value, std::int16_t& value_stored) { value_stored = store_int16(value); }
 
     ArithmeticPath path_;
     const PathOperations* ops_;
     bool masked_ = false;
     std::uint16_t fault_number_ = 0;
 };
+
+template <typename Result, typename Steps>
+Result Arithmetic::store_chain(Steps steps) {
+    Result value{};
+#if defined(XTALDIV_HAVE_X87)
+    x87::Unchecked unchecked;
+    if (path_ == ArithmeticPath::coprocessor && x87_stored(steps(unchecked), value)) return value;
+#endif
+    checked_store(steps(*this), value);
+    return value;
+}
 
 constexpr Extended Arithmetic::load_single(std::uint32_t bits) {
     const bool negative = (bits >> 31) != 0;

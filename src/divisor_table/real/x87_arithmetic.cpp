@@ -53,19 +53,27 @@ void take_flags(std::uint16_t status, ExceptionFlags& flags) {
 // The operation `name`, a OP b for an instruction "OP %st(1), %st": st(0) = a,
 // st(1) = b, the result in st(0) (the form whose operand order is the same in
 // every assembler syntax), then both registers popped. The four differ only
-// in the instruction.
-#define XTALDIV_X87_BINARY(name, instruction)                                          \
-    Extended name(Extended a, Extended b, ExceptionFlags& flags) {                     \
-        const Native x = native(a), y = native(b);                                     \
-        Native r;                                                                      \
-        std::uint16_t status;                                                          \
-        __asm__ volatile("fldt %[y]\n\tfldt %[x]\n\t" instruction                      \
-                         " %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnstsw %[s]" \
-                         : [r] "=m"(r), [s] "=a"(status)                               \
-                         : [x] "m"(x), [y] "m"(y)                                      \
-                         : "st", "st(1)");                                             \
-        take_flags(status, flags);                                                     \
-        return extended(r);                                                            \
+// in the instruction. Each comes twice: reading the status word after it, and
+// without that look (Unchecked), leaving its flags for a later one.
+#define XTALDIV_X87_STATEMENT(instruction) \
+    "fldt %[y]\n\tfldt %[x]\n\t" instruction " %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)"
+#define XTALDIV_X87_BINARY(name, instruction)                                                                        \
+    Extended name(Extended a, Extended b, ExceptionFlags& flags) {                                                   \
+        const Native x = native(a), y = native(b);                                                                   \
+        Native r;                                                                                                    \
+        std::uint16_t status;                                                                                        \
+        __asm__ volatile(XTALDIV_X87_STATEMENT(instruction) "\n\tfnstsw %[s]"                                        \
+                         : [r] "=m"(r), [s] "=a"(status)                                                             \
+                         : [x] "m"(x), [y] "m"(y)                                                                    \
+                         : "st", "st(1)");                                                                           \
+        take_flags(status, flags);                                                                                   \
+        return extended(r);                                                                                          \
+    }                                                                                                                \
+    Extended Unchecked::name(Extended a, Extended b) {                                                               \
+        const Native x = native(a), y = native(b);                                                                   \
+        Native r;                                                                                                    \
+        __asm__ volatile(XTALDIV_X87_STATEMENT(instruction) : [r] "=m"(r) : [x] "m"(x), [y] "m"(y) : "st", "st(1)"); \
+        return extended(r);                                                                                          \
     }
 
 XTALDIV_X87_BINARY(add, "fadd")
@@ -74,6 +82,7 @@ XTALDIV_X87_BINARY(multiply, "fmul")
 XTALDIV_X87_BINARY(divide, "fdiv")
 
 #undef XTALDIV_X87_BINARY
+#undef XTALDIV_X87_STATEMENT
 
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
     const Native x = native(a);
