@@ -51,6 +51,18 @@ struct Unchecked {
 };
 }  // namespace x87
 
+namespace soft {
+// The software add, subtract, multiply and divide (soft_extended.cpp) with
+// the flags of a whole chain gathered, for one look at its end.
+struct Unchecked {
+    Extended add(Extended a, Extended b);
+    Extended subtract(Extended a, Extended b);
+    Extended multiply(Extended a, Extended b);
+    Extended divide(Extended a, Extended b);
+    ExceptionFlags flags;
+};
+}  // namespace soft
+
 // One path's operations (soft_extended.h or x87_arithmetic.h), each
 // reporting the exceptions it met in its flags. The path is chosen once:
 // Arithmetic keeps the table and calls through it.
@@ -107,11 +119,12 @@ public:
 
     // store_single(steps(arithmetic)) and store_int16(...) for `steps`, a
     // chain of add, subtract, multiply and divide on the object it is given.
-    // On the x87 the chain runs on x87::Unchecked: its fault flags are
-    // sticky, so the store's look at the status word sees them all. When
-    // that look finds one, the chain and the store run again here, checked
-    // operation by operation, so that the first fault's number and every
-    // result are exactly those of the checked operations.
+    // The chain runs on the path's unchecked operations: on the x87 its
+    // fault flags are sticky, so the store's look at the status word sees
+    // them all; in software they are gathered. When the look finds one, the
+    // chain and the store run again here, checked operation by operation, so
+    // that the first fault's number and every result are exactly those of
+    // the checked operations.
     template <typename Steps>
     std::uint32_t store_single_of(Steps steps) {
         return store_chain<std::uint32_t>(steps);
@@ -182,6 +195,9 @@ private:
     // store or of the chain); else false, the flags cleared.
     bool x87_stored(Extended value, std::uint32_t& bits);
     bool x87_stored(Extended value, std::int16_t& value_stored);
+    // The same for the software chain, whose flags come along.
+    static bool soft_stored(Extended value, ExceptionFlags flags, std::uint32_t& bits);
+    static bool soft_stored(Extended value, ExceptionFlags flags, std::int16_t& value_stored);
     void checked_store(Extended value, std::uint32_t& bits) { bits = store_single(value); }
     void checked_store(Extended value, std::int16_t& value_stored) { value_stored = store_int16(value); }
 
@@ -195,9 +211,16 @@ template <typename Result, typename Steps>
 Result Arithmetic::store_chain(Steps steps) {
     Result value{};
 #if defined(XTALDIV_HAVE_X87)
-    x87::Unchecked unchecked;
-    if (path_ == ArithmeticPath::coprocessor && x87_stored(steps(unchecked), value)) return value;
+    if (path_ == ArithmeticPath::coprocessor) {
+        x87::Unchecked unchecked;
+        if (x87_stored(steps(unchecked), value)) return value;
+        checked_store(steps(*this), value);
+        return value;
+    }
 #endif
+    soft::Unchecked unchecked;
+    const Extended chained = steps(unchecked);
+    if (soft_stored(chained, unchecked.flags, value)) return value;
     checked_store(steps(*this), value);
     return value;
 }

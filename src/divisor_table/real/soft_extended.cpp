@@ -176,6 +176,11 @@ Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
     return divide_special(a, b, flags);
 }
 
+Extended Unchecked::add(Extended a, Extended b) { return soft::add(a, b, flags); }
+Extended Unchecked::subtract(Extended a, Extended b) { return soft::subtract(a, b, flags); }
+Extended Unchecked::multiply(Extended a, Extended b) { return soft::multiply(a, b, flags); }
+Extended Unchecked::divide(Extended a, Extended b) { return soft::divide(a, b, flags); }
+
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);
     switch (ua.kind) {
