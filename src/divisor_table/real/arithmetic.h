@@ -182,7 +182,7 @@ private:
     }
     template <typename Result>
     Result finish(Operation op, ExceptionFlags flags, Extended a, Extended b, Result value, Result on_fault) {
-        if (masked_ || !flags.any()) return value;
+        if (!flags.any() || masked_) return value;
         record_fault(op, flags, a, b);
         return on_fault;
     }

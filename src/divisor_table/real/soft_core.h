@@ -153,6 +153,15 @@ inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t
     return Extended::make(sign, exp, rounded);
 }
 
+// round_pack for an x with bit 127 or bit 126 set (a product of two
+// significands, a sum of two aligned ones): normalised by one shift at most.
+inline Extended round_pack_top(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {
+    const bool top = (x >> 127) != 0;
+    const u128 normalised = top ? x : x << 1;
+    return round_pack_normalised(sign, exp_at_127 - (top ? 0 : 1), static_cast<std::uint64_t>(normalised >> 64),
+                                 static_cast<std::uint64_t>(normalised), flags);
+}
+
 // Rounds the exact, non-zero value x * 2^(exp_at_127 - bias - 127) once to an
 // extended value (round_pack_normalised after normalising x).
 inline Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {

@@ -58,7 +58,7 @@ Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flag
     // guard bits below the larger one.
     const u128 x_big = static_cast<u128>(big.sig) << 63;
     const u128 x_small = shift_right_jam(static_cast<u128>(small.sig) << 63, big.exp - small.exp);
-    if (big.sign == small.sign) return round_pack(big.sign, big.exp + 1, x_big + x_small, flags);
+    if (big.sign == small.sign) return round_pack_top(big.sign, big.exp + 1, x_big + x_small, flags);
     const u128 difference = x_big - x_small;
     if (difference == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
     return round_pack(big.sign, big.exp + 1, difference, flags);
@@ -103,11 +103,7 @@ namespace {
 // product of two significands with bit 63 set has bit 127 or bit 126 set.
 Extended multiply_finite(bool sign, const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
     const u128 product = static_cast<u128>(ua.sig) * ub.sig;
-    const bool top = (product >> 127) != 0;
-    const u128 normalised = top ? product : product << 1;
-    return round_pack_normalised(sign, ua.exp + ub.exp - Extended::bias + top,
-                                 static_cast<std::uint64_t>(normalised >> 64), static_cast<std::uint64_t>(normalised),
-                                 flags);
+    return round_pack_top(sign, ua.exp + ub.exp - Extended::bias + 1, product, flags);
 }
 
 // One 64-bit quotient digit in [2^63, 2^64) (the dividend is halved when it
