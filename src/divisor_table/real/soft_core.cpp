@@ -49,4 +49,9 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
     return {exp, static_cast<std::uint64_t>(sig)};
 }
 
+Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest, ExceptionFlags& flags) {
+    const Rounded r = round_to_format(exp, (static_cast<u128>(sig) << 64) | rest, extended_format, flags);
+    return Extended::make(sign, r.exp, r.sig);
+}
+
 }  // namespace xtaldiv::soft

@@ -137,16 +137,18 @@ struct Rounded {
 // overflow flag.
 Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags& flags);
 
+// round_pack_normalised for the results that may leave the normal range:
+// through round_to_format (out of line, so that the usual case keeps no
+// register for after it).
+Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest, ExceptionFlags& flags);
+
 // Rounds the exact value (sig + rest / 2^64) * 2^(exp - bias - 63), sig with
 // bit 63 set, once to an extended value. Inline for the results that stay in
 // the normal range whichever way they round; the others go through
 // round_to_format.
 inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest,
                                       ExceptionFlags& flags) {
-    if (exp < 1 || exp > Extended::max_exp - 2) {
-        const Rounded r = round_to_format(exp, (static_cast<u128>(sig) << 64) | rest, extended_format, flags);
-        return Extended::make(sign, r.exp, r.sig);
-    }
+    if (exp < 1 || exp > Extended::max_exp - 2) return round_pack_edge(sign, exp, sig, rest, flags);
     const std::uint64_t rounded = round_by(sig, rest, integer_bit);
     // Rounded up past all ones: 2^64 is 2^63 one binade up.
     if (rounded == 0) return Extended::make(sign, exp + 1, integer_bit);

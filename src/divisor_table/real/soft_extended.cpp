@@ -112,9 +112,6 @@ Extended multiply_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Exce
 Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
     const int shift = ua.sig >= ub.sig ? 63 : 64;
     const int exp = ua.exp - ub.exp + Extended::bias + 63 - shift;
-    // A divisor of significand 2^63 (a power of two, such as 2) leaves the
-    // dividend's significand as the quotient, exact.
-    if (ub.sig == integer_bit) return round_pack_normalised(sign, exp, ua.sig, 0, flags);
     std::uint64_t remainder;
     const std::uint64_t quotient =
         divide_below(shift == 64 ? ua.sig : ua.sig >> 1, shift == 64 ? 0 : ua.sig << 63, ub.sig, remainder);
@@ -167,9 +164,12 @@ Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
 }
 
 Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
-    if (is_normal(a) && is_normal(b))
-        return divide_finite(a.sign() != b.sign(), unpack_normal(a), unpack_normal(b), flags);
-    return divide_special(a, b, flags);
+    if (!is_normal(a) || !is_normal(b)) return divide_special(a, b, flags);
+    // A divisor of significand 2^63 (a power of two, such as 2) leaves the
+    // dividend's significand as the quotient, exact.
+    if (b.sig == integer_bit)
+        return round_pack_normalised(a.sign() != b.sign(), a.exp() - b.exp() + Extended::bias, a.sig, 0, flags);
+    return divide_finite(a.sign() != b.sign(), unpack_normal(a), unpack_normal(b), flags);
 }
 
 Extended Unchecked::add(Extended a, Extended b) { return soft::add(a, b, flags); }
