@@ -25,6 +25,21 @@ void BM_DivideAndStore(benchmark::State& state) {
 }
 BENCHMARK(BM_DivideAndStore)->Arg(0)->Arg(1);
 
+// The same as one chain ending in the store (the loop's way): on the x87 the
+// status word is read once, by the store.
+void BM_DivideAndStoreAsAChain(benchmark::State& state) {
+    Arithmetic a(path_of(state));
+    const Extended crystal = Arithmetic::load_single(0x41200000);  // 10
+    std::int16_t d = 1;
+    for (auto _ : state) {
+        const Extended divisor = Arithmetic::load_int16(d);
+        benchmark::DoNotOptimize(a.store_single_of(
+            [&](auto& s) { return s.divide(s.divide(crystal, divisor), Arithmetic::load_int16(2)); }));
+        d = static_cast<std::int16_t>(d % 30000 + 1);
+    }
+}
+BENCHMARK(BM_DivideAndStoreAsAChain)->Arg(0)->Arg(1);
+
 void BM_TextToReal(benchmark::State& state) {
     Arithmetic a(path_of(state));
     for (auto _ : state) benchmark::DoNotOptimize(text_to_real(a, "4692.1626e0"));
