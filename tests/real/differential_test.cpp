@@ -26,12 +26,13 @@ public:
     explicit OperandGenerator(std::uint64_t seed) : rng_(seed) {}
 
     std::pair<Extended, Extended> next() {
-        switch (below(11)) {
+        switch (below(12)) {
             case 0: return {any(), any()};
             case 1: return cancellation();
             case 2: return product_edge();
             case 3: return quotient_edge();
             case 4: return denormal_tie();
+            case 5: return alignment();
             default: return {operand(), operand()};
         }
     }
@@ -177,6 +178,18 @@ private:
         const Extended a = Extended::make(bit(), exp_a, sig | integer_bit);
         if (bit()) return {a, Extended::make(bit(), Extended::bias + 1 - s - exp_a, integer_bit)};
         return {a, Extended::make(bit(), exp_a + Extended::bias - 1 + s, integer_bit)};
+    }
+    // Two normal operands whose exponents differ by 0 to 135 (every way the
+    // smaller one's bits fall below the larger one's, and beyond), in the
+    // middle of the range and at its edges (carries into overflow,
+    // differences into the denormals).
+    std::pair<Extended, Extended> alignment() {
+        const int d = static_cast<int>(below(136));
+        int exp_a = Extended::bias - 20 + static_cast<int>(below(40));
+        if (below(4) == 0)
+            exp_a = bit() ? Extended::max_exp - 1 - static_cast<int>(below(3)) : d + 1 + static_cast<int>(below(3));
+        const Extended a = normal(exp_a), b = normal(exp_a - d);
+        return bit() ? std::pair{a, b} : std::pair{b, a};
     }
     static int clamp_exp(int exp) { return exp < 1 ? 1 : exp > Extended::max_exp - 1 ? Extended::max_exp - 1 : exp; }
 

@@ -55,6 +55,8 @@ const BinaryCase binary_cases[] = {
     {"tie rounds up to even", Binary::add, "3fff8000000000000001", "3fbf8000000000000000", "3fff8000000000000002", "-"},
     {"just above a tie", Binary::add, one, "3fbf8000000000000001", "3fff8000000000000001", "-"},
     {"tie below one rounds up to one", Binary::subtract, one, "3fbe8000000000000000", one, "-"},
+    {"just past that tie, by a bit shifted far out", Binary::subtract, one, "3fbe8000000000000001",
+     "3ffeffffffffffffffff", "-"},
     {"below one is exact", Binary::subtract, one, "3fbf8000000000000000", "3ffeffffffffffffffff", "-"},
     {"carry out of the significand", Binary::add, "3fffffffffffffffffff", "3fbf8000000000000000", two, "-"},
     {"far smaller addend only sticks", Binary::add, one, min_denormal, one, "-"},

@@ -50,18 +50,42 @@ std::uint64_t rest_of_quotient(std::uint64_t r, std::uint64_t d) {
 
 // The sum of two finite, non-zero operands (ub's sign already that of the
 // addend) rounded once.
+// A significand shifted right by d places, as the part above the binary
+// point of the larger operand's last place and 64 bits below it; what falls
+// further is jammed into bit 0.
+struct Aligned {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+Aligned align(std::uint64_t sig, std::int32_t d) {
+    if (d == 0) return {sig, 0};
+    if (d < 64) return {sig >> d, sig << (64 - d)};
+    if (d == 64) return {0, sig};
+    if (d < 128) return {0, (sig >> (d - 64)) | ((sig << (128 - d)) != 0 ? 1 : 0)};
+    return {0, 1};
+}
+
+// The sum of two finite, non-zero operands (ub's sign already that of the
+// addend) rounded once: the smaller one aligned below the larger, 64 guard
+// bits, in 64-bit words.
 Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
     const bool a_larger = ua.exp > ub.exp || (ua.exp == ub.exp && ua.sig >= ub.sig);
     const Unpacked& big = a_larger ? ua : ub;
     const Unpacked& small = a_larger ? ub : ua;
-    // Both significands at bits 126..63 leave room for the carry and keep 63
-    // guard bits below the larger one.
-    const u128 x_big = static_cast<u128>(big.sig) << 63;
-    const u128 x_small = shift_right_jam(static_cast<u128>(small.sig) << 63, big.exp - small.exp);
-    if (big.sign == small.sign) return round_pack_top(big.sign, big.exp + 1, x_big + x_small, flags);
-    const u128 difference = x_big - x_small;
-    if (difference == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
-    return round_pack(big.sign, big.exp + 1, difference, flags);
+    const Aligned s = align(small.sig, big.exp - small.exp);
+    if (big.sign == small.sign) {
+        const std::uint64_t high = big.sig + s.high;
+        if (high >= big.sig) return round_pack_normalised(big.sign, big.exp, high, s.low, flags);
+        // Carried out of the top: one place up, the bit shifted out kept.
+        return round_pack_normalised(big.sign, big.exp + 1, integer_bit | (high >> 1),
+                                     (high << 63) | (s.low >> 1) | (s.low & 1), flags);
+    }
+    const std::uint64_t low = 0 - s.low;
+    const std::uint64_t high = big.sig - s.high - (s.low != 0 ? 1 : 0);
+    if (high == 0 && low == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
+    if ((high & integer_bit) != 0) return round_pack_normalised(big.sign, big.exp, high, low, flags);
+    return round_pack(big.sign, big.exp, (static_cast<u128>(high) << 64) | low, flags);
 }
 
 // The operands other than two normal ones: their kinds settled, then the
