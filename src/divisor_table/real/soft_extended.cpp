@@ -40,7 +40,9 @@ std::uint64_t divide_below(std::uint64_t high, std::uint64_t low, std::uint64_t 
 
 // The quotient's bits below its last place as round_pack_normalised reads
 // them, from the remainder r of a division by d (r < d): half (bit 63) when
-// 2r is d, above half when 2r is more, and bit 0 for "not exact".
+// 2r is d, above half when 2r is more, and bit 0 for "not exact". Rounding
+// at that place, or higher up for a denormal result, asks no more of them
+// than whether they are below, at or above half, and whether they are zero.
 std::uint64_t rest_of_quotient(std::uint64_t r, std::uint64_t d) {
     if (r == 0) return 0;
     const std::uint64_t rest_of_d = d - r;  // 2r compared with d, without overflow
