@@ -1,5 +1,6 @@
 #include "input/numeric_input.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -38,14 +39,16 @@ void NumericInput::edit_line() {
     const bool was_hidden = console_.cursor_hidden();
     if (was_hidden) console_.show_cursor();
 
-    // The keys of each look at the keyboard are entered one by one as ever;
-    // the characters among them are echoed together.
-    std::array<KeyCode, 64> run;  // each look fills what it takes
+    // The keys of each look at the keyboard are entered one by one as ever
+    // (its text, keys of printable characters, all at once); the characters
+    // among them are echoed together.
+    std::array<KeyCode, 64> run_keys;  // each look fills what it takes
     for (bool finished = false; !finished;) {
-        const std::size_t count = take_keys(run);
+        const KeyRun run = take_keys(run_keys);
         int echo_from = line_.entry_length;
-        for (std::size_t i = 0; i < count && !finished; ++i) {
-            const KeyCode key = editor_key(run[i]);
+        enter_text(run.text);
+        for (std::size_t i = 0; i < run.keys && !finished; ++i) {
+            const KeyCode key = editor_key(run_keys[i]);
             if (is_editing_key(key)) {
                 echo(echo_from);
                 finished = apply_editing_key(key);
@@ -76,6 +79,14 @@ bool NumericInput::is_editing_key(KeyCode key) {
            character == escape_character;
 }
 
+void NumericInput::enter_text(std::span<const std::uint8_t> text) {
+    // Characters past the capacity are dropped, as each key's would be.
+    const auto room = static_cast<std::size_t>(EntryLine::entry_capacity - line_.entry_length);
+    const std::size_t count = std::min(text.size(), room);
+    std::copy_n(text.begin(), count, line_.characters.begin() + line_.entry_length);
+    line_.entry_length += static_cast<int>(count);
+}
+
 void NumericInput::echo(int& from) {
     if (line_.entry_length > from) {
         const auto* text = reinterpret_cast<const char*>(line_.characters.data()) + from;
@@ -99,17 +110,17 @@ bool NumericInput::apply_editing_key(KeyCode key) {
     return false;
 }
 
-std::size_t NumericInput::take_keys(std::span<KeyCode> run) {
+KeyRun NumericInput::take_keys(std::span<KeyCode> out) {
     for (;;) {
         break_check_.test_break();
-        const std::size_t count = keyboard_.take_run(run);
-        if (count > 0) return count;
+        const KeyRun run = keyboard_.take_run(out);
+        if (!run.empty()) return run;
         if (keyboard_.input_ended()) {
             // The end of the input finishes a line under way; with nothing
             // typed it ends the program as the break key does.
             if (line_.entry_length > 0) {
-                run[0] = keys::enter;
-                return 1;
+                out[0] = keys::enter;
+                return {{}, 1};
             }
             end_program();
         }

@@ -30,6 +30,17 @@ constexpr bool types_character(KeyCode key) {
 }
 }  // namespace keys
 
+// What one look at the keyboard took, oldest first: `text`, keys that each
+// type one printable ASCII character (0x20 .. 0x7E), given as those
+// characters and valid until the keyboard is used again; then the first
+// `keys` of the caller's buffer.
+struct KeyRun {
+    std::span<const std::uint8_t> text;
+    std::size_t keys = 0;
+
+    bool empty() const { return text.empty() && keys == 0; }
+};
+
 class Keyboard {
 public:
     virtual ~Keyboard() = default;
@@ -38,16 +49,17 @@ public:
     // Takes the waiting keystroke; only called when key_waiting() is true.
     virtual KeyCode take_key() = 0;
     // One look at the keyboard: takes the keystrokes that are waiting, oldest
-    // first, into `out`, up to and including the first one that does not
-    // type a character (keys::types_character); never blocks. Returns how
-    // many it took: at least one when a keystroke is waiting, 0 when none is.
-    virtual std::size_t take_run(std::span<KeyCode> out) {
+    // first, up to and including the first one that does not type a
+    // character (keys::types_character), at most out.size() of them into
+    // `out`; never blocks. At least one when a keystroke is waiting, none
+    // when none is. Here all of them go into `out`.
+    virtual KeyRun take_run(std::span<KeyCode> out) {
         std::size_t taken = 0;
         while (taken < out.size() && key_waiting()) {
             out[taken] = take_key();
             if (!keys::types_character(out[taken++])) break;
         }
-        return taken;
+        return {{}, taken};
     }
     // True when no keystroke will ever come again (end of a pipe or script).
     virtual bool input_ended() = 0;

@@ -26,6 +26,9 @@ KeyCode with_modifier(const KeyVariants& key, int modifier);
 
 // A byte below 0x80 typed on its own.
 KeyCode plain_key(std::uint8_t byte);
+// How many bytes from the front of `bytes` are printable ASCII (0x20 ..
+// 0x7E): each typed on its own is the key of that character.
+std::size_t printable_length(std::span<const std::uint8_t> bytes);
 // plain_key of the bytes from the front of `bytes` that are printable ASCII
 // (0x20 .. 0x7E), into `out`, up to the first other byte or as many as `out`
 // holds. Returns how many.

@@ -33,27 +33,36 @@ bool StreamKeyboard::key_waiting() {
 
 KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
-std::size_t StreamKeyboard::take_run(std::span<KeyCode> out) {
-    std::size_t taken = take_decoded(out);
-    while (taken == 0 && !ended_ && read_chunk()) taken = take_decoded(out);
-    return taken;
+KeyRun StreamKeyboard::take_run(std::span<KeyCode> out) {
+    KeyRun run = take_decoded(out);
+    while (run.empty() && !ended_ && read_chunk()) run = take_decoded(out);
+    return run;
 }
 
-std::size_t StreamKeyboard::take_decoded(std::span<KeyCode> out) {
+KeyRun StreamKeyboard::take_decoded(std::span<KeyCode> out) {
+    // The text only comes first: the keys already decoded are older.
+    const std::span<const std::uint8_t> text = keys_.empty() ? take_text() : std::span<const std::uint8_t>{};
+    return {text, take_keys(out)};
+}
+
+std::span<const std::uint8_t> StreamKeyboard::take_text() {
+    const auto rest = std::span<const std::uint8_t>(chunk_).first(chunk_length_).subspan(chunk_position_);
+    const std::size_t length = decoder_.take_printable(rest);
+    chunk_position_ += length;
+    return rest.first(length);
+}
+
+std::size_t StreamKeyboard::take_keys(std::span<KeyCode> out) {
     std::size_t taken = 0;
     bool ended = false;  // a key that types no character was taken
     while (!ended && taken < out.size() && !keys_.empty()) {
         out[taken] = keys_.take();
         ended = !keys::types_character(out[taken++]);
     }
-    // Then the bytes read so far, their keys straight into `out` (printable
-    // ones in a stretch); those that do not fit wait in the queue.
+    // Then the bytes read so far, their keys straight into `out` (each
+    // byte's, then the printable bytes after it in a stretch); those that do
+    // not fit wait in the queue.
     while (!ended && taken < out.size() && chunk_position_ < chunk_length_) {
-        const std::size_t printable = decoder_.feed_printable(
-            std::span(chunk_).first(chunk_length_).subspan(chunk_position_), out.subspan(taken));
-        chunk_position_ += printable;
-        taken += printable;
-        if (taken == out.size() || chunk_position_ == chunk_length_) break;
         const DecodedKeys decoded = decoder_.feed(chunk_[chunk_position_++]);
         for (int i = 0; i < decoded.count; ++i) {
             const KeyCode key = decoded.keys[static_cast<std::size_t>(i)];
@@ -64,6 +73,11 @@ std::size_t StreamKeyboard::take_decoded(std::span<KeyCode> out) {
             out[taken++] = key;
             ended = !keys::types_character(key);
         }
+        if (ended || taken == out.size()) break;
+        const std::size_t printable = decoder_.feed_printable(
+            std::span(chunk_).first(chunk_length_).subspan(chunk_position_), out.subspan(taken));
+        chunk_position_ += printable;
+        taken += printable;
     }
     return taken;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/input_wait.h"
 #include "platform/key_queue.h"
@@ -26,7 +27,8 @@ public:
     KeyCode take_key() override;
     // The keys of the bytes read so far, decoded as they are taken; when
     // there are none, first the bytes that can be read without blocking.
-    std::size_t take_run(std::span<KeyCode> out) override;
+    // Printable ASCII bytes at the front of a look are its text.
+    KeyRun take_run(std::span<KeyCode> out) override;
     bool input_ended() override;
     void wait(const std::atomic<bool>& wake) override;
     // With the output drawn on a terminal, its job-control signals end the
@@ -41,7 +43,9 @@ private:
     // False when nothing could be read without blocking, and at the end of
     // the input when the decoder had no key left.
     bool read_chunk();
-    std::size_t take_decoded(std::span<KeyCode> out);  // take_run without a read
+    KeyRun take_decoded(std::span<KeyCode> out);    // take_run without a read
+    std::span<const std::uint8_t> take_text();      // the printable bytes next in the chunk
+    std::size_t take_keys(std::span<KeyCode> out);  // the keys of the queue and the chunk
 
     int fd_;
     std::array<std::uint8_t, chunk_size> chunk_{};

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/input_rig.h"
+#include "platform/pc_keys.h"
 
 namespace xtaldiv {
 namespace {
@@ -239,10 +242,10 @@ public:
     explicit OneKeyAPerLook(ScriptedKeyboard& keys) : keys_(keys) {}
     bool key_waiting() override { return keys_.key_waiting(); }
     KeyCode take_key() override { return keys_.take_key(); }
-    std::size_t take_run(std::span<KeyCode> out) override {
-        if (!keys_.key_waiting()) return 0;
+    KeyRun take_run(std::span<KeyCode> out) override {
+        if (!keys_.key_waiting()) return {};
         out[0] = keys_.take_key();
-        return 1;
+        return {{}, 1};
     }
     bool input_ended() override { return keys_.input_ended(); }
     void wait(const std::atomic<bool>& wake) override { keys_.wait(wake); }
@@ -252,15 +255,48 @@ private:
     ScriptedKeyboard& keys_;
 };
 
+// Keys handed out as the pipe's keyboard does: the printable ASCII keys at
+// the front of each look as its text, then a run of the rest.
+class TextFirst final : public Keyboard {
+public:
+    explicit TextFirst(std::vector<KeyCode> keys) : keys_(std::move(keys)) {}
+    bool key_waiting() override { return next_ < keys_.size(); }
+    KeyCode take_key() override { return keys_[next_++]; }
+    KeyRun take_run(std::span<KeyCode> out) override {
+        text_.clear();
+        for (; next_ < keys_.size() && is_text(keys_[next_]); ++next_) text_.push_back(keys_[next_] & 0xFF);
+        KeyRun run = Keyboard::take_run(out);
+        run.text = text_;
+        return run;
+    }
+    bool input_ended() override { return next_ == keys_.size(); }
+    void wait(const std::atomic<bool>&) override {}
+    void discard_waiting() override { next_ = keys_.size(); }
+
+private:
+    static bool is_text(KeyCode key) {
+        const auto c = static_cast<std::uint8_t>(key & 0xFF);
+        return c >= 0x20 && c <= 0x7E && key == pc_keys::plain_key(c);
+    }
+    std::vector<KeyCode> keys_;
+    std::size_t next_ = 0;
+    std::vector<std::uint8_t> text_;
+};
+
+enum class Looks { one_key, runs, text_first };
+
 // What an entry leaves: the grid's codes, the cursor, the scrolls, the entry.
-std::string entry_outcome(const std::vector<KeyCode>& keys, DisplayFacts facts, bool runs) {
+std::string entry_outcome(const std::vector<KeyCode>& keys, DisplayFacts facts, Looks looks) {
     MemoryDisplay display(facts);
     Console console(display);
     console.initialise();
     console.clear_window();
     ScriptedKeyboard scripted(keys);
     OneKeyAPerLook single(scripted);
-    Keyboard& keyboard = runs ? static_cast<Keyboard&>(scripted) : single;
+    TextFirst text_first(keys);
+    Keyboard& keyboard = looks == Looks::runs         ? static_cast<Keyboard&>(scripted)
+                         : looks == Looks::text_first ? static_cast<Keyboard&>(text_first)
+                                                      : single;
     BreakRequest break_request;
     const BreakCheck break_check(break_request, keyboard);
     Arithmetic arithmetic(ArithmeticPath::software);
@@ -276,7 +312,7 @@ std::string entry_outcome(const std::vector<KeyCode>& keys, DisplayFacts facts, 
            std::string(e.characters.begin(), e.characters.begin() + e.entry_length);
 }
 
-TEST(LineEntry, KeysTakenAsARunEditAsKeysTakenOneAtATime) {
+TEST(LineEntry, KeysTakenAsARunOrAsTextEditAsKeysTakenOneAtATime) {
     constexpr KeyCode enhanced_left = 0x4BE0;  // 224 is taken as 0: the Left arrow
     const struct {
         const char* name;
@@ -297,7 +333,9 @@ TEST(LineEntry, KeysTakenAsARunEditAsKeysTakenOneAtATime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(entry_outcome(c.keys, c.facts, true), entry_outcome(c.keys, c.facts, false));
+        const std::string one_key = entry_outcome(c.keys, c.facts, Looks::one_key);
+        EXPECT_EQ(entry_outcome(c.keys, c.facts, Looks::runs), one_key);
+        EXPECT_EQ(entry_outcome(c.keys, c.facts, Looks::text_first), one_key);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/display_sinks.h"
+#include "platform/pc_keys.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_session.h"
@@ -50,11 +52,18 @@ struct Pipe {
     int fds[2] = {-1, -1};
 };
 
-// One key a look: at most one key into `run`.
-std::size_t take_one(Keyboard& keyboard, std::span<KeyCode> run) {
-    if (!keyboard.key_waiting()) return 0;
-    run[0] = keyboard.take_key();
-    return 1;
+// One key a look: at most one key.
+std::vector<KeyCode> take_one(Keyboard& keyboard) {
+    if (!keyboard.key_waiting()) return {};
+    return {keyboard.take_key()};
+}
+
+// The keys a look took: its text's, then those in `out`.
+std::vector<KeyCode> keys_of(const KeyRun& run, std::span<const KeyCode> out) {
+    std::vector<KeyCode> keys;
+    for (const std::uint8_t c : run.text) keys.push_back(pc_keys::plain_key(c));
+    keys.insert(keys.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(run.keys));
+    return keys;
 }
 
 // Every key until the input ends, the way the line editor asks for them:
@@ -65,10 +74,10 @@ std::vector<KeyCode> drain(Keyboard& keyboard, bool in_runs = false) {
     std::vector<KeyCode> keys;
     for (;;) {
         std::array<KeyCode, 5> run{};
-        const std::size_t taken = in_runs ? keyboard.take_run(run) : take_one(keyboard, run);
-        if (taken > 0) {
-            for (std::size_t i = 0; i + 1 < taken; ++i) EXPECT_TRUE(keys::types_character(run[i])) << i;
-            keys.insert(keys.end(), run.begin(), run.begin() + static_cast<std::ptrdiff_t>(taken));
+        const std::vector<KeyCode> taken = in_runs ? keys_of(keyboard.take_run(run), run) : take_one(keyboard);
+        if (!taken.empty()) {
+            for (std::size_t i = 0; i + 1 < taken.size(); ++i) EXPECT_TRUE(keys::types_character(taken[i])) << i;
+            keys.insert(keys.end(), taken.begin(), taken.end());
         } else if (keyboard.input_ended()) {
             return keys;
         } else {
@@ -224,8 +233,8 @@ TEST(Keyboard, ARunEndsAtItsFirstKeyThatTypesNoCharacter) {
     auto looks = [](Keyboard& keyboard) {
         std::vector<std::vector<KeyCode>> taken;
         std::array<KeyCode, 8> run{};
-        for (std::size_t count = keyboard.take_run(run); count > 0; count = keyboard.take_run(run)) {
-            taken.emplace_back(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(count));
+        for (KeyRun look = keyboard.take_run(run); !look.empty(); look = keyboard.take_run(run)) {
+            taken.push_back(keys_of(look, run));
         }
         return taken;
     };
@@ -236,6 +245,21 @@ TEST(Keyboard, ARunEndsAtItsFirstKeyThatTypesNoCharacter) {
     EXPECT_EQ(looks(keyboard), (std::vector<std::vector<KeyCode>>{}));
     p.write_all("12\x1b[D34\t5\n");
     EXPECT_EQ(looks(keyboard), runs);
+    // The printable bytes at the front of a look are its text; what the
+    // decoder has queued is older and comes first, as keys.
+    p.write_all(
+        "56\x1b"
+        "7\x1b[D89\n");
+    std::array<KeyCode, 8> run{};
+    KeyRun look = keyboard.take_run(run);
+    EXPECT_EQ(std::string(look.text.begin(), look.text.end()), "56");
+    EXPECT_EQ(keys_of(look, run), (std::vector<KeyCode>{k5, pc_keys::plain_key('6'), keys::escape}));
+    look = keyboard.take_run(run);
+    EXPECT_TRUE(look.text.empty());
+    EXPECT_EQ(keys_of(look, run), (std::vector<KeyCode>{pc_keys::plain_key('7'), keys::left_arrow}));
+    look = keyboard.take_run(run);
+    EXPECT_EQ(std::string(look.text.begin(), look.text.end()), "89");
+    EXPECT_EQ(look.keys, 1u);
 }
 
 TEST(ScriptedKeyboard, KeysInOrderThenTheEnd) {

@@ -99,7 +99,7 @@ bool JobControlledKeyboard::key_waiting() {
     return keys_.key_waiting();
 }
 
-std::size_t JobControlledKeyboard::take_run(std::span<KeyCode> out) {
+KeyRun JobControlledKeyboard::take_run(std::span<KeyCode> out) {
     job_.service();
     return keys_.take_run(out);
 }

@@ -66,7 +66,7 @@ public:
 
     bool key_waiting() override;
     KeyCode take_key() override { return keys_.take_key(); }
-    std::size_t take_run(std::span<KeyCode> out) override;
+    KeyRun take_run(std::span<KeyCode> out) override;
     bool input_ended() override { return keys_.input_ended(); }
     void wait(const std::atomic<bool>& wake) override;
     void discard_waiting() override { keys_.discard_waiting(); }
