@@ -17,7 +17,7 @@ public:
     // A pending request is cleared, type-ahead discarded, and the program
     // ends normally. Otherwise returns at once.
     void test_break() const {
-        if (request_.take()) {
+        if (request_.pending() && request_.take()) {  // a plain load while none is pending
             keyboard_.discard_waiting();
             end_program();
         }
