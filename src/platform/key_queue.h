@@ -10,8 +10,9 @@ namespace xtaldiv {
 
 class KeyQueue {
 public:
-    void add(const DecodedKeys& decoded) {
-        for (int i = 0; i < decoded.count; ++i) keys_.push_back(decoded.keys[static_cast<std::size_t>(i)]);
+    // The keys of `decoded` from its key `from` on.
+    void add(const DecodedKeys& decoded, int from = 0) {
+        for (int i = from; i < decoded.count; ++i) keys_.push_back(decoded.keys[static_cast<std::size_t>(i)]);
     }
     void add(KeyCode key) { keys_.push_back(key); }
     bool empty() const { return keys_.empty(); }

@@ -54,26 +54,27 @@ std::span<const std::uint8_t> StreamKeyboard::take_text() {
 
 std::size_t StreamKeyboard::take_keys(std::span<KeyCode> out) {
     std::size_t taken = 0;
-    bool ended = false;  // a key that types no character was taken
-    while (!ended && taken < out.size() && !keys_.empty()) {
+    while (taken < out.size() && !keys_.empty()) {
         out[taken] = keys_.take();
-        ended = !keys::types_character(out[taken++]);
+        if (!keys::types_character(out[taken++])) return taken;
     }
     // Then the bytes read so far, their keys straight into `out` (each
     // byte's, then the printable bytes after it in a stretch); those that do
     // not fit wait in the queue.
-    while (!ended && taken < out.size() && chunk_position_ < chunk_length_) {
+    while (taken < out.size() && chunk_position_ < chunk_length_) {
         const DecodedKeys decoded = decoder_.feed(chunk_[chunk_position_++]);
         for (int i = 0; i < decoded.count; ++i) {
-            const KeyCode key = decoded.keys[static_cast<std::size_t>(i)];
-            if (ended || taken == out.size()) {
-                keys_.add(key);
-                continue;
+            if (taken == out.size()) {
+                keys_.add(decoded, i);
+                break;
             }
+            const KeyCode key = decoded.keys[static_cast<std::size_t>(i)];
             out[taken++] = key;
-            ended = !keys::types_character(key);
+            if (!keys::types_character(key)) {
+                keys_.add(decoded, i + 1);
+                return taken;
+            }
         }
-        if (ended || taken == out.size()) break;
         const std::size_t printable = decoder_.feed_printable(
             std::span(chunk_).first(chunk_length_).subspan(chunk_position_), out.subspan(taken));
         chunk_position_ += printable;
