@@ -71,9 +71,10 @@ void take_digits(Scanner& in, DecimalText& text, bool after_point) {
     }
     std::uint64_t significand = text.significand;  // in a register while the loop runs
     int count = text.digit_count;
-    for (unsigned char c = in.peek(); is_digit(c); c = in.peek()) {
+    // A digit's value as unsigned: anything else (0 at the end) is above 9.
+    for (unsigned digit = in.peek() - unsigned{'0'}; digit <= 9; digit = in.peek() - unsigned{'0'}) {
         in.take();
-        if (++count <= significant_digit_limit) significand = 10 * significand + (c - '0');
+        if (++count <= significant_digit_limit) significand = 10 * significand + digit;
     }
     text.significand = significand;
     text.digit_count = count;
