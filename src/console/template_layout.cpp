@@ -235,16 +235,52 @@ BySign by_sign(const NumericField& f, bool negative) {
     s.positions = takes_position ? std::max(f.integer_positions - 1, 0) : f.integer_positions;
     s.widened = takes_position && f.integer_positions == 0;
     s.fixed_characters = (s.leading_sign != 0) + f.currency + f.decimal_point + (s.trailing_sign != 0);
+    s.plain = f.exponent_digits == 0 && !f.grouping && !f.currency && s.leading_sign == 0 && s.trailing_sign == 0 &&
+              !s.widened;
     return s;
+}
+
+// The fixed form of a plain field (see BySign) for a value from 1 up whose
+// integer digits and decimal places are converted digits, 17 at most: the
+// digits are one rounded integer, the decimals its lowest ones. The same
+// layout as fixed_form and write_field give it, without the pieces such a
+// field cannot have.
+bool fits_plain(const NumericField& f, const ScaledDecimal& d) {
+    return d.exponent >= 0 && d.exponent + f.decimal_places < converted_digits;
+}
+
+void write_plain(const NumericField& f, const BySign& s, const ScaledDecimal& d, char fill, FieldText& out) {
+    const LeadingDigits kept = leading_digits(d.significand, d.exponent + f.decimal_places);
+    const int x = d.exponent + (kept.carried ? 1 : 0);  // a carry adds an integer digit
+    const int integer_length = x > 0 ? x : s.positions >= 1 ? 1 : 0;
+    const int widened = std::max(integer_length - s.positions, 0);
+    const int overflow = widened > 0 ? 1 : 0;
+    const int body = s.fixed_characters + integer_length + f.decimal_places;
+    const int width = overflow + std::max(0, f.field_width + widened - body) + body;
+    char* const begin = out.room(static_cast<std::size_t>(width));
+    char* end = begin + width - f.decimal_places;
+    const std::uint64_t integer = write_digits_back(kept.digits, f.decimal_places, end);
+    if (f.decimal_point) *--end = point_character;
+    end -= integer_length;
+    if (x > 0) {
+        write_digits_back(integer, x, end);
+    } else if (integer_length > 0) {
+        *end = '0';
+    }
+    std::fill(begin + overflow, end, fill);
+    if (overflow != 0) *begin = overflow_mark;
 }
 
 }  // namespace
 
 FieldLayout::FieldLayout(const NumericField& field)
-    : field_(field), by_sign_{by_sign(field, false), by_sign(field, true)} {}
+    : field_(field),
+      fill_(field.asterisk_fill ? fill_character : ' '),
+      by_sign_{by_sign(field, false), by_sign(field, true)} {}
 
 void FieldLayout::lay_out(const ScaledDecimal& digits, FieldText& out) const {
     const BySign& s = by_sign_[digits.negative ? 1 : 0];
+    if (s.plain && fits_plain(field_, digits)) return write_plain(field_, s, digits, fill_, out);
     const LaidOut laid =
         field_.exponent_digits == 0 ? fixed_form(field_, s, digits) : exponent_form(field_, s, digits, false);
     write_field(field_, s, laid.layout, laid.digits, out);

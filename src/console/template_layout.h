@@ -55,11 +55,13 @@ public:
         char trailing_sign = 0;  // 0: none
         int positions = 0;       // integer positions left for digits
         bool widened = false;    // by one, for a sign with no position left
+        bool plain = false;      // fixed form; no sign character, currency or grouping
         int fixed_characters = 0;
     };
 
 private:
     NumericField field_;
+    char fill_;
     std::array<BySign, 2> by_sign_;  // positive, negative
 };
 
