@@ -271,6 +271,14 @@ void write_plain(const NumericField& f, const BySign& s, const ScaledDecimal& d,
     if (overflow != 0) *begin = overflow_mark;
 }
 
+// Every form and piece. Kept out of line, so that the plain fields save no
+// registers for it.
+[[gnu::noinline]] void lay_out_in_general(const NumericField& f, const BySign& s, const ScaledDecimal& d,
+                                          FieldText& out) {
+    const LaidOut laid = f.exponent_digits == 0 ? fixed_form(f, s, d) : exponent_form(f, s, d, false);
+    write_field(f, s, laid.layout, laid.digits, out);
+}
+
 }  // namespace
 
 FieldLayout::FieldLayout(const NumericField& field)
@@ -280,10 +288,11 @@ FieldLayout::FieldLayout(const NumericField& field)
 
 void FieldLayout::lay_out(const ScaledDecimal& digits, FieldText& out) const {
     const BySign& s = by_sign_[digits.negative ? 1 : 0];
-    if (s.plain && fits_plain(field_, digits)) return write_plain(field_, s, digits, fill_, out);
-    const LaidOut laid =
-        field_.exponent_digits == 0 ? fixed_form(field_, s, digits) : exponent_form(field_, s, digits, false);
-    write_field(field_, s, laid.layout, laid.digits, out);
+    if (s.plain && fits_plain(field_, digits)) {
+        write_plain(field_, s, digits, fill_, out);
+    } else {
+        lay_out_in_general(field_, s, digits, out);
+    }
 }
 
 }  // namespace xtaldiv
