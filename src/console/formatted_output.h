@@ -19,13 +19,14 @@
 
 namespace xtaldiv {
 
-// An item as the statement prints it: the field's layout, and the item's
-// literal parts around room for the field, made once.
+// An item as the statement prints it: the item as read, the field's layout,
+// and the item's literal parts around room for the field, made once.
 struct PreparedItem {
+    TemplateItem item;
     FieldLayout layout;
     FieldText text;
 };
-std::vector<PreparedItem> prepare_items(const std::vector<TemplateItem>& items);
+std::vector<PreparedItem> prepare_items(std::vector<TemplateItem> items);
 
 // One formatted output statement's template and position.
 class TemplateStatement {
@@ -42,14 +43,19 @@ public:
     // field or the end of the template (where the position returns to 0).
     // Raises run-time error 5 at `position` when no field is found from the
     // template position on. The text stays valid until the next call.
-    const std::string& format_number_item(Extended value, ProgramPosition position);
-    int template_position() const { return static_cast<int>(items_[item_].from); }
+    const std::string& format_number_item(Extended value, ProgramPosition position) {
+        PreparedItem& prepared = items_[item_];
+        if (!prepared.item.field) raise_error(error_number::illegal_call, position);
+        prepared.layout.lay_out(to_scaled_decimal(arithmetic_, value), prepared.text);
+        item_ = prepared.item.next;
+        return prepared.text.text();
+    }
+    int template_position() const { return static_cast<int>(items_[item_].item.from); }
 
 private:
     Arithmetic& arithmetic_;
     std::string template_;
-    std::vector<TemplateItem> items_ = read_template("");
-    std::vector<PreparedItem> prepared_ = prepare_items(items_);
+    std::vector<PreparedItem> items_ = prepare_items(read_template(""));
     std::size_t item_ = 0;
 };
 
