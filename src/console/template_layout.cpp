@@ -240,45 +240,6 @@ BySign by_sign(const NumericField& f, bool negative) {
     return s;
 }
 
-// The fixed form of a plain field (see BySign) for a value from 1 up whose
-// integer digits and decimal places are converted digits, 17 at most: the
-// digits are one rounded integer, the decimals its lowest ones. The same
-// layout as fixed_form and write_field give it, without the pieces such a
-// field cannot have.
-bool fits_plain(const NumericField& f, const ScaledDecimal& d) {
-    return d.exponent >= 0 && d.exponent + f.decimal_places < converted_digits;
-}
-
-void write_plain(const NumericField& f, const BySign& s, const ScaledDecimal& d, char fill, FieldText& out) {
-    const LeadingDigits kept = leading_digits(d.significand, d.exponent + f.decimal_places);
-    const int x = d.exponent + (kept.carried ? 1 : 0);  // a carry adds an integer digit
-    const int integer_length = x > 0 ? x : s.positions >= 1 ? 1 : 0;
-    const int widened = std::max(integer_length - s.positions, 0);
-    const int overflow = widened > 0 ? 1 : 0;
-    const int body = s.fixed_characters + integer_length + f.decimal_places;
-    const int width = overflow + std::max(0, f.field_width + widened - body) + body;
-    char* const begin = out.room(static_cast<std::size_t>(width));
-    char* end = begin + width - f.decimal_places;
-    const std::uint64_t integer = write_digits_back(kept.digits, f.decimal_places, end);
-    if (f.decimal_point) *--end = point_character;
-    end -= integer_length;
-    if (x > 0) {
-        write_digits_back(integer, x, end);
-    } else if (integer_length > 0) {
-        *end = '0';
-    }
-    std::fill(begin + overflow, end, fill);
-    if (overflow != 0) *begin = overflow_mark;
-}
-
-// Every form and piece. Kept out of line, so that the plain fields save no
-// registers for it.
-[[gnu::noinline]] void lay_out_in_general(const NumericField& f, const BySign& s, const ScaledDecimal& d,
-                                          FieldText& out) {
-    const LaidOut laid = f.exponent_digits == 0 ? fixed_form(f, s, d) : exponent_form(f, s, d, false);
-    write_field(f, s, laid.layout, laid.digits, out);
-}
-
 }  // namespace
 
 FieldLayout::FieldLayout(const NumericField& field)
@@ -286,13 +247,9 @@ FieldLayout::FieldLayout(const NumericField& field)
       fill_(field.asterisk_fill ? fill_character : ' '),
       by_sign_{by_sign(field, false), by_sign(field, true)} {}
 
-void FieldLayout::lay_out(const ScaledDecimal& digits, FieldText& out) const {
-    const BySign& s = by_sign_[digits.negative ? 1 : 0];
-    if (s.plain && fits_plain(field_, digits)) {
-        write_plain(field_, s, digits, fill_, out);
-    } else {
-        lay_out_in_general(field_, s, digits, out);
-    }
+void FieldLayout::lay_out_in_general(const BySign& s, const ScaledDecimal& d, FieldText& out) const {
+    const LaidOut laid = field_.exponent_digits == 0 ? fixed_form(field_, s, d) : exponent_form(field_, s, d, false);
+    write_field(field_, s, laid.layout, laid.digits, out);
 }
 
 }  // namespace xtaldiv

@@ -2,8 +2,10 @@
 // (rounding, grouping, sign, currency, fill) and the exponent form, with the
 // field widened and marked with "%" when the value does not fit.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -47,7 +49,14 @@ public:
 
     // Writes the printed field: the field's width after any widening,
     // preceded by the overflow mark when it was widened for its value.
-    void lay_out(const ScaledDecimal& digits, FieldText& out) const;
+    void lay_out(const ScaledDecimal& digits, FieldText& out) const {
+        const BySign& s = by_sign_[digits.negative ? 1 : 0];
+        if (s.plain && fits_plain(digits)) {
+            write_plain(s, digits, out);
+        } else {
+            lay_out_in_general(s, digits, out);
+        }
+    }
 
     // What depends on the value's sign.
     struct BySign {
@@ -60,9 +69,43 @@ public:
     };
 
 private:
+    // The fixed form of a plain field for a value from 1 up whose integer
+    // digits and decimal places are converted digits, 17 at most: the digits
+    // are one rounded integer, the decimals its lowest ones. The layout the
+    // general steps give it, without the pieces such a field cannot have.
+    bool fits_plain(const ScaledDecimal& d) const {
+        return d.exponent >= 0 && d.exponent + field_.decimal_places < converted_digits;
+    }
+    void write_plain(const BySign& s, const ScaledDecimal& d, FieldText& out) const;
+    // Every form and piece, out of line.
+    void lay_out_in_general(const BySign& s, const ScaledDecimal& d, FieldText& out) const;
+
     NumericField field_;
     char fill_;
     std::array<BySign, 2> by_sign_;  // positive, negative
 };
+
+inline void FieldLayout::write_plain(const BySign& s, const ScaledDecimal& d, FieldText& out) const {
+    const NumericField& f = field_;
+    const LeadingDigits kept = leading_digits(d.significand, d.exponent + f.decimal_places);
+    const int x = d.exponent + (kept.carried ? 1 : 0);  // a carry adds an integer digit
+    const int integer_length = x > 0 ? x : s.positions >= 1 ? 1 : 0;
+    const int widened = std::max(integer_length - s.positions, 0);
+    const int overflow = widened > 0 ? 1 : 0;
+    const int body = s.fixed_characters + integer_length + f.decimal_places;
+    const int width = overflow + std::max(0, f.field_width + widened - body) + body;
+    char* const begin = out.room(static_cast<std::size_t>(width));
+    char* end = begin + width - f.decimal_places;
+    const std::uint64_t integer = write_digits_back(kept.digits, f.decimal_places, end);
+    if (f.decimal_point) *--end = point_character;
+    end -= integer_length;
+    if (x > 0) {
+        write_digits_back(integer, x, end);
+    } else if (integer_length > 0) {
+        *end = '0';
+    }
+    std::fill(begin + overflow, end, fill_);
+    if (overflow != 0) *begin = overflow_mark;
+}
 
 }  // namespace xtaldiv
