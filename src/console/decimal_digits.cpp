@@ -11,16 +11,6 @@
 namespace xtaldiv {
 namespace {
 
-constexpr std::uint64_t ten_to_18 = 1000000000000000000ULL;
-
-// Integers below 2^56 (binary exponent e from 0 to 55, k = floor(e log10 2)
-// exactly there, so 17 - k is 1 to 17). Every step of the conversion is exact
-// for them: N * 10^(17-k) < 2 * 10^18 < 2^64, so the product is the scaled
-// value, rounding it to an integer changes nothing, and the division by 10
-// that follows an estimate one too low leaves an integer. The integer
-// product gives the digits of the extended steps without taking them.
-constexpr std::int32_t integer_fast_path_exponents = 56;
-
 // 17 - k from 0 to 27: the scaling is one product with an exact power of
 // ten (power_of_ten.cpp), 5^n * 2^n. For those the extended product and the
 // rounding to an integer are taken in integers, bit for bit as the
@@ -106,24 +96,11 @@ bool at_least(Extended a, Extended b) {
 
 }  // namespace
 
-ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value) {
+ScaledDecimal to_scaled_decimal_in_general(Arithmetic& arithmetic, Extended value) {
     if (value.exp() == 0) return ScaledDecimal{};  // zero of either sign, or below the normal range
     if (value.exp() == Extended::max_exp) return not_finite(value.sign());
 
-    // k = floor(e * log10(2)) estimated as the high half of the 32-bit product
-    // e * 19728 (19728 / 65536 is just below log10(2)).
-    const std::int32_t e = value.exp() - Extended::bias;
-    int k = static_cast<int>((e * 19728) >> 16);
-
-    if (e >= 0 && e < integer_fast_path_exponents && (value.sig >> 63) != 0 && (value.sig << (e + 1)) == 0) {
-        std::uint64_t integer = (value.sig >> (63 - e)) * integer_powers_of_ten[static_cast<std::size_t>(17 - k)];
-        if (integer >= ten_to_18) {
-            integer /= 10;
-            ++k;
-        }
-        return scaled(integer, k + 1, value.sign());
-    }
-
+    const int k = decimal_order_estimate(value.exp() - Extended::bias);
     if (17 - k >= 0 && 17 - k <= exact_scale_limit && (value.sig >> 63) != 0) {
         const std::uint64_t integer = scaled_in_integers(value, 17 - k);
         if (integer != 0) return scaled(integer, k + 1, value.sign());

@@ -42,16 +42,40 @@ struct DecimalDigits {
     bool negative = false;
 };
 
+inline constexpr std::uint64_t ten_to_18 = integer_powers_of_ten[converted_digits];
+
+// k = floor(e * log10(2)) for a binary exponent e, estimated as the high half
+// of the 32-bit product e * 19728 (19728 / 65536 is just below log10(2)).
+inline int decimal_order_estimate(std::int32_t e) { return static_cast<int>((e * 19728) >> 16); }
+
 // Scales |value| by 10^(17-k), k the decimal order estimated from the binary
 // exponent, and rounds it to an integer of 18 digits (one division by 10 when
-// the estimate was one too low); integers below 2^56, for which every one of
-// those steps is exact, by an integer product, and values whose scaling is
-// one exact power of ten (10^-10 to 10^17) by the same steps in integers.
+// the estimate was one too low); values whose scaling is one exact power of
+// ten (10^-10 to 10^17) by the same steps in integers.
 // Runs with every exception masked and records no fault; the settings in
 // force before are back on return.
 // Zero and values below the normal range give 0 (eighteen '0'), X = 1,
 // positive.
-ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value);
+ScaledDecimal to_scaled_decimal_in_general(Arithmetic& arithmetic, Extended value);
+
+// The same, and integers below 2^56 (binary exponent e from 0 to 55, k exact
+// there, so 17 - k is 1 to 17) by an integer product: every step is exact
+// for them. N * 10^(17-k) < 2 * 10^18 < 2^64 is the scaled value, rounding it
+// to an integer changes nothing, and the division by 10 that follows an
+// estimate one too low leaves an integer.
+inline ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value) {
+    const std::int32_t e = value.exp() - Extended::bias;
+    if (e < 0 || e >= 56 || (value.sig >> 63) == 0 || (value.sig << (e + 1)) != 0) {
+        return to_scaled_decimal_in_general(arithmetic, value);
+    }
+    int k = decimal_order_estimate(e);
+    std::uint64_t integer = (value.sig >> (63 - e)) * integer_powers_of_ten[static_cast<std::size_t>(17 - k)];
+    if (integer >= ten_to_18) {
+        integer /= 10;
+        ++k;
+    }
+    return ScaledDecimal{integer, k + 1, value.sign()};
+}
 DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value);
 
 // The first `count` (0 to 17) of the eighteen digits as an integer, rounded
