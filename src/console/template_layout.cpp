@@ -235,8 +235,10 @@ BySign by_sign(const NumericField& f, bool negative) {
     s.positions = takes_position ? std::max(f.integer_positions - 1, 0) : f.integer_positions;
     s.widened = takes_position && f.integer_positions == 0;
     s.fixed_characters = (s.leading_sign != 0) + f.currency + f.decimal_point + (s.trailing_sign != 0);
+    // A plain field's width is its integer positions, the point and the
+    // decimal places.
     s.plain = f.exponent_digits == 0 && !f.grouping && !f.currency && s.leading_sign == 0 && s.trailing_sign == 0 &&
-              !s.widened;
+              !s.widened && f.field_width == s.positions + s.fixed_characters + f.decimal_places;
     return s;
 }
 

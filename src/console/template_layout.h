@@ -90,10 +90,9 @@ inline void FieldLayout::write_plain(const BySign& s, const ScaledDecimal& d, Fi
     const LeadingDigits kept = leading_digits(d.significand, d.exponent + f.decimal_places);
     const int x = d.exponent + (kept.carried ? 1 : 0);  // a carry adds an integer digit
     const int integer_length = x > 0 ? x : s.positions >= 1 ? 1 : 0;
-    const int widened = std::max(integer_length - s.positions, 0);
-    const int overflow = widened > 0 ? 1 : 0;
-    const int body = s.fixed_characters + integer_length + f.decimal_places;
-    const int width = overflow + std::max(0, f.field_width + widened - body) + body;
+    const int fill = s.positions - integer_length;  // negative: widened by as many
+    const int overflow = fill < 0 ? 1 : 0;
+    const int width = f.field_width + (fill < 0 ? 1 - fill : 0);
     char* const begin = out.room(static_cast<std::size_t>(width));
     char* end = begin + width - f.decimal_places;
     const std::uint64_t integer = write_digits_back(kept.digits, f.decimal_places, end);
