@@ -237,8 +237,10 @@ BySign by_sign(const NumericField& f, bool negative) {
     s.fixed_characters = (s.leading_sign != 0) + f.currency + f.decimal_point + (s.trailing_sign != 0);
     // A plain field's width is its integer positions, the point and the
     // decimal places.
-    s.plain = f.exponent_digits == 0 && !f.grouping && !f.currency && s.leading_sign == 0 && s.trailing_sign == 0 &&
-              !s.widened && f.field_width == s.positions + s.fixed_characters + f.decimal_places;
+    const bool plain = f.exponent_digits == 0 && !f.grouping && !f.currency && s.leading_sign == 0 &&
+                       s.trailing_sign == 0 && !s.widened &&
+                       f.field_width == s.positions + s.fixed_characters + f.decimal_places;
+    if (plain) s.plain_exponents = static_cast<std::uint8_t>(std::max(converted_digits - f.decimal_places, 0));
     return s;
 }
 

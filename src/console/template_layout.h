@@ -51,7 +51,7 @@ public:
     // preceded by the overflow mark when it was widened for its value.
     void lay_out(const ScaledDecimal& digits, FieldText& out) const {
         const BySign& s = by_sign_[digits.negative ? 1 : 0];
-        if (s.plain && fits_plain(digits)) {
+        if (static_cast<unsigned>(digits.exponent) < s.plain_exponents) {
             write_plain(s, digits, out);
         } else {
             lay_out_in_general(s, digits, out);
@@ -64,18 +64,18 @@ public:
         char trailing_sign = 0;  // 0: none
         int positions = 0;       // integer positions left for digits
         bool widened = false;    // by one, for a sign with no position left
-        bool plain = false;      // fixed form; no sign character, currency or grouping
+        // A plain field (fixed form; no sign character, currency or
+        // grouping): the values it writes plainly, X from 0 up to this
+        // less one (their digits and decimal places are 17 at most); else 0.
+        std::uint8_t plain_exponents = 0;
         int fixed_characters = 0;
     };
 
 private:
-    // The fixed form of a plain field for a value from 1 up whose integer
-    // digits and decimal places are converted digits, 17 at most: the digits
-    // are one rounded integer, the decimals its lowest ones. The layout the
-    // general steps give it, without the pieces such a field cannot have.
-    bool fits_plain(const ScaledDecimal& d) const {
-        return d.exponent >= 0 && d.exponent + field_.decimal_places < converted_digits;
-    }
+    // The fixed form of a plain field for a value it writes plainly: the
+    // digits are one rounded integer, the decimals its lowest ones. The
+    // layout the general steps give it, without the pieces such a field
+    // cannot have.
     void write_plain(const BySign& s, const ScaledDecimal& d, FieldText& out) const;
     // Every form and piece, out of line.
     void lay_out_in_general(const BySign& s, const ScaledDecimal& d, FieldText& out) const;
