@@ -95,7 +95,8 @@ inline void FieldLayout::write_plain(const BySign& s, const ScaledDecimal& d, Fi
     const int width = f.field_width + (fill < 0 ? 1 - fill : 0);
     char* const begin = out.room(static_cast<std::size_t>(width));
     char* end = begin + width - f.decimal_places;
-    const std::uint64_t integer = write_digits_back(kept.digits, f.decimal_places, end);
+    const std::uint64_t integer =
+        f.decimal_places > 0 ? write_digits_back(kept.digits, f.decimal_places, end) : kept.digits;
     if (f.decimal_point) *--end = point_character;
     end -= integer_length;
     if (x > 0) {
