@@ -6,10 +6,12 @@ namespace {
 
 // One item text of a formatted output statement: a break ends the program
 // before any of the item is written; an item that would pass the right
-// column starts on a new line.
+// column starts on a new line (ensure_room, asked only then: it does nothing
+// for a text that ends in the row).
 void print_item_text(Console& console, const BreakCheck& break_check, std::string_view text) {
     break_check.test_break();
-    console.ensure_room(static_cast<int>(text.size()));
+    const auto length = static_cast<int>(text.size());
+    if (console.column() + length - 1 > console.width()) console.ensure_room(length);
     console.write_text(text);
 }
 
