@@ -166,6 +166,30 @@ TEST_P(FormattedOutputTest, FurtherFieldCases) {
     }
 }
 
+// A plain field (fixed form, no sign character, currency or grouping) lays a
+// value out by itself when its integer digits and decimal places are 17 at
+// most; one digit more, a negative value or a value below 1 go the general
+// way. Both sides of each edge.
+TEST_P(FormattedOutputTest, PlainFieldsOnBothSidesOfTheirEdges) {
+    const std::vector<FieldCase> cases = {
+        {"##########.#######", "40208000000020000000", "8589934592.5: 17 digits", "8589934592.5000000"},
+        {"###########.#######", "40238000000004000000", "68719476736.5: 18 digits", "68719476736.5000000"},
+        {"#########.########", "401c800000000c000000", "536870912.01171875: 17 digits", "536870912.01171875"},
+        {"##########.########", "40208000000000c00000", "8589934592.01171875: 18 digits", "8589934592.01171875"},
+        {"#################", "40348e1bc9bf04000400", "10^16 + 1: 17 digits", "10000000000000001"},
+        {"##################", "4037b1a2bc2ec5000080", "10^17 + 1: 18 digits", "100000000000000001"},
+        {"####", "400ec34d800000000000", "49997.5: widened by two", "%49998"},
+        {"**###.##", "4004c0e4000000000000", "48.22265625 with fill", "***48.22"},
+        {"**###.##", "c004c0e4000000000000", "-48.22265625 with fill", "**-48.22"},
+        {"###.", "4000e000000000000000", "3.5: a point without decimals", "  4."},
+        {"#", "40029800000000000000", "9.5: the carry widens the field", "%10"},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " with " + c.name);
+        EXPECT_EQ(item(GetParam(), c.field, c.value), c.printed);
+    }
+}
+
 TEST_P(FormattedOutputTest, LiteralTextBeforeAndAfterFields) {
     const ArithmeticPath p = GetParam();
     EXPECT_EQ(statement(p, "A ## B ## C", {v::five, v::six, v::seven}),
