@@ -69,9 +69,9 @@ void Console::initialise() {
 
 Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (column - 1)]; }
 
-Console::SameTail& Console::tail(int row) { return tails_[static_cast<std::size_t>(top_ + row - 1)]; }
+Console::SameTail& Console::tail(int row) { return tails_[storage_row(row)]; }
 
-ChangedColumns& Console::text(int row) { return texts_[static_cast<std::size_t>(top_ + row - 1)]; }
+ChangedColumns& Console::text(int row) { return texts_[storage_row(row)]; }
 
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
@@ -81,39 +81,45 @@ void Console::mark_changed(int first_column, int last_column, int row) {
 
 void Console::blank_row(int row) {
     const Cell cell{space, attribute_};
-    SameTail& t = tail(row);
+    const std::size_t r = storage_row(row);
+    SameTail& t = tails_[r];
     if (t.from != 1 || t.cell != cell) {
-        fill_cells(&at(1, row), width_, cell);
+        fill_cells(cells_.data() + r * static_cast<std::size_t>(width_), width_, cell);
         t = SameTail{1, cell};
     }
-    text(row) = ChangedColumns{};
+    texts_[r] = ChangedColumns{};
     mark_changed(1, width_, row);
     cells_in_use_ = true;
 }
 
-void Console::put_codes(const char* codes, int n, TextAttribute attribute) {
-    copy_codes(&at(column_, row_), codes, n, attribute);
-    SameTail& t = tail(row_);
-    if (column_ + n > t.from) t.from = column_ + n;
-    ChangedColumns& columns = text(row_);
-    columns = columns.with(ChangedColumns{column_, column_ + n - 1});
+// `n` cells from the cursor on, all in its row: the codes at `codes` in the
+// attribute of `cell`, or without codes copies of `cell`.
+void Console::put_in_row(int n, const char* codes, Cell cell) {
+    const std::size_t row = storage_row(row_);
+    Cell* const cells = cells_.data() + row * static_cast<std::size_t>(width_) + (column_ - 1);
+    const int last = column_ + n - 1;
+    SameTail& t = tails_[row];
+    if (codes != nullptr) {
+        copy_codes(cells, codes, n, cell.attr);
+        t.from = std::max(t.from, last + 1);
+        texts_[row] = texts_[row].with(ChangedColumns{column_, last});
+    } else {
+        put_copies(cells, cell, n, t);
+        if (!blank(cell.code)) texts_[row] = texts_[row].with(ChangedColumns{column_, last});
+    }
+    mark_changed(column_, last, row_);
 }
 
-void Console::put_copies(Cell cell, int n) {
-    SameTail& t = tail(row_);
+void Console::put_copies(Cell* cells, Cell cell, int n, SameTail& t) const {
     if (cell == t.cell && column_ + n >= t.from) {
         // Only the cells left of the tail change; the tail grows over them.
         if (column_ < t.from) {
-            fill_cells(&at(column_, row_), t.from - column_, cell);
+            fill_cells(cells, t.from - column_, cell);
             t.from = column_;
         }
     } else {
-        fill_cells(&at(column_, row_), n, cell);
-        if (column_ + n > t.from) t.from = column_ + n;
-    }
-    if (!blank(cell.code)) {
-        ChangedColumns& columns = text(row_);
-        columns = columns.with(ChangedColumns{column_, column_ + n - 1});
+        fill_cells(cells, n, cell);
+        t.from = std::max(t.from, column_ + n);
     }
 }
 
@@ -193,23 +199,28 @@ void Console::home() {
     pending_wrap_ = false;
 }
 
-// Cells from the cursor on, as many at a time as fit in the row: the
-// `count` codes at `codes` in the attribute of `cell`, or without codes
-// `count` copies of `cell`. Past the right column the cursor goes to the
-// next row; on the bottom row the grid scrolls when more cells follow, else
-// the wrap is left pending.
+// `count` cells from the cursor on, as put_in_row. Past the right column
+// the cursor goes to the next row; on the bottom row the grid scrolls when
+// more cells follow, else the wrap is left pending.
 void Console::put_run(int count, const char* codes, Cell cell) {
     if (count <= 0) return;
     resolve_pending_wrap();
     cells_in_use_ = true;
+    if (count <= width_ - column_) {
+        // The common case: the run ends inside the row.
+        put_in_row(count, codes, cell);
+        column_ += count;
+        return;
+    }
+    put_wrapping(count, codes, cell);
+}
+
+// put_run for a run that reaches the right column: as many cells at a time
+// as fit in the row.
+void Console::put_wrapping(int count, const char* codes, Cell cell) {
     for (int done = 0; done < count;) {
         const int n = std::min(width_ - column_ + 1, count - done);
-        if (codes != nullptr) {
-            put_codes(codes + done, n, cell.attr);
-        } else {
-            put_copies(cell, n);
-        }
-        mark_changed(column_, column_ + n - 1, row_);
+        put_in_row(n, codes != nullptr ? codes + done : nullptr, cell);
         done += n;
         column_ += n;
         if (column_ <= width_) return;
@@ -224,8 +235,6 @@ void Console::put_run(int count, const char* codes, Cell cell) {
         }
     }
 }
-
-void Console::write_copies(std::uint8_t code, int count) { put_run(count, nullptr, Cell{code, attribute_}); }
 
 void Console::line_end() {
     resolve_pending_wrap();
@@ -290,7 +299,7 @@ void Console::write_text(std::string_view text) {
 }
 
 void Console::write_repeated(std::uint8_t code, int count) {
-    write_copies(code, count);
+    put_run(count, nullptr, Cell{code, attribute_});
     present();
 }
 
@@ -305,7 +314,12 @@ void Console::move_to_column(int n) {
     if (t < 0 || t > 255) t = 0;
     const int target = t % width_ + 1;
     if (target < column_) line_end();
-    write_copies(space, target - column_);
+    if (target > column_) {
+        // The spaces end left of the target, inside the row.
+        cells_in_use_ = true;
+        put_in_row(target - column_, nullptr, Cell{space, attribute_});
+        column_ = target;
+    }
     present();
 }
 

@@ -10,6 +10,7 @@
 // none (every cell counts as changed), and they are not kept for it. Each
 // view also says, for every row, the columns outside which it is blank.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -95,15 +96,16 @@ private:
     void mark_changed(int first_column, int last_column, int row);
     ChangedColumns& text(int row);  // see ScreenView::text
     void blank_row(int row);        // in the attribute in force
-    // `n` codes or copies from the cursor on, in its row.
-    void put_codes(const char* codes, int n, TextAttribute attribute);
-    void put_copies(Cell cell, int n);
+    std::size_t storage_row(int row) const { return static_cast<std::size_t>(top_ + row - 1); }
+    void put_in_row(int n, const char* codes, Cell cell);
+    // `n` copies of `cell` at `cells`, from the cursor on, with the row's tail.
+    void put_copies(Cell* cells, Cell cell, int n, SameTail& t) const;
     void scroll_up();
     void move_grid_to_start();
     void put_run(int count, const char* codes, Cell cell);
+    void put_wrapping(int count, const char* codes, Cell cell);
     void resolve_pending_wrap();
     void home();
-    void write_copies(std::uint8_t code, int count);
     void line_end();
     void present();
     [[noreturn]] void out_of_range(ProgramPosition position);  // run-time error 5, after a present
