@@ -44,6 +44,11 @@ void Console::allocate(int width, int height) {
     width_ = width;
     height_ = height;
     top_ = 0;
+    view_.width = width;
+    view_.height = height;
+    // A display that shows no presents is given no changes: every cell counts as changed.
+    view_.changes = presents_ ? &changes_ : nullptr;
+    grid_moved();
 }
 
 Cell* Console::grid() { return cells_.data() + static_cast<std::ptrdiff_t>(top_ * width_); }
@@ -124,34 +129,42 @@ void Console::put_copies(Cell* cells, Cell cell, int n, SameTail& t) const {
 }
 
 ScreenView Console::view() const {
-    ScreenView view;
-    view.width = width_;
-    view.height = height_;
-    view.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
-    // A display that shows no presents is given no changes: every cell counts as changed.
-    view.changes = presents_ ? &changes_ : nullptr;
+    ScreenView view = view_;
+    show_state(view);
+    return view;
+}
+
+void Console::show_state(ScreenView& view) const {
     view.blank = Cell{space, attribute_};
-    view.text = std::span<const ChangedColumns>(texts_).subspan(static_cast<std::size_t>(top_),
-                                                                static_cast<std::size_t>(height_));
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.
     view.cursor_column = column_;
     view.cursor_row = row_;
     view.cursor_visible = !hidden_;
     view.cells_in_use = cells_in_use_;
-    return view;
+}
+
+void Console::grid_moved() {
+    view_.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
+    view_.text = std::span<const ChangedColumns>(texts_).subspan(static_cast<std::size_t>(top_),
+                                                                 static_cast<std::size_t>(height_));
+}
+
+const ScreenView& Console::current_view() {
+    show_state(view_);
+    return view_;
 }
 
 void Console::present() {
     if (!presents_) return;
-    display_.present(view());
+    display_.present(current_view());
     changes_.clear();
 }
 
 // Rows 2..height move up; the new bottom row is blank in the attribute in
 // force now; the cursor goes to the left column of the bottom row.
 void Console::scroll_up() {
-    display_.before_scroll(view());
+    display_.before_scroll(current_view());
     // Every change has been shown: none is left to move with the rows.
     changes_.clear();
     if (static_cast<std::size_t>(top_ + height_ + 1) * static_cast<std::size_t>(width_) <= cells_.size()) {
@@ -159,6 +172,7 @@ void Console::scroll_up() {
     } else {
         move_grid_to_start();
     }
+    grid_moved();
     blank_row(height_);
     column_ = 1;
     row_ = height_;
@@ -365,6 +379,6 @@ void Console::restore_display() {
     present();
 }
 
-void Console::close() { display_.close(view()); }
+void Console::close() { display_.close(current_view()); }
 
 }  // namespace xtaldiv

@@ -27,6 +27,8 @@ using TextAttribute = std::uint8_t;
 class Console {
 public:
     explicit Console(Display& display);
+    Console(const Console&) = delete;  // its view points into it
+    Console& operator=(const Console&) = delete;
 
     // Learns geometry and cursor from the display: width 40 for a 40-column
     // mode, else 80; height the reported rows (0 -> 25). Window = whole
@@ -108,6 +110,11 @@ private:
     void home();
     void line_end();
     void present();
+    // The view the displays are given: view_ with the state that changes
+    // between operations; grid_moved sets its cells and text columns.
+    const ScreenView& current_view();
+    void show_state(ScreenView& view) const;
+    void grid_moved();
     [[noreturn]] void out_of_range(ProgramPosition position);  // run-time error 5, after a present
     void apply_foreground(int foreground, ProgramPosition position);
 
@@ -121,6 +128,7 @@ private:
     int top_ = 0;
     // Per grid row, the columns changed since the display last got the grid.
     ChangedRows changes_;
+    ScreenView view_;
     int column_ = 1;
     int row_ = 1;
     bool pending_wrap_ = false;
