@@ -12,8 +12,9 @@ constexpr std::uint8_t space = 32;
 // Rows kept below the grid, so that a scroll moves the grid's first row
 // instead of its cells; only every spare_rows(height)-th scroll copies the
 // grid back to the start of the storage: as many as the grid has (at least
-// 32), so a scroll costs a row's copy on the average whatever the height.
-int spare_rows(int height) { return std::max(32, height); }
+// 128), so a scroll costs a row's copy on the average whatever the height,
+// and less on a short grid.
+int spare_rows(int height) { return std::max(128, height); }
 
 // The codes shown blank: a row's text ends before its last cell that is not.
 bool blank(std::uint8_t code) { return code == space || code == 0; }
@@ -187,12 +188,14 @@ void Console::move_grid_to_start() {
     std::copy(grid() + width_, grid() + (moved + 1) * width_, cells_.data());
     std::copy(&tail(2), &tail(2) + moved, tails_.data());
     std::copy(&text(2), &text(2) + moved, texts_.data());
-    // One row filled, then copied onto the rows after it in ever larger pieces.
+    // One row filled, then copied onto the rows after it in ever larger
+    // pieces, of 16 rows at most.
     Cell* const rows = cells_.data() + moved * width_;
     const std::size_t count = cells_.size() - static_cast<std::size_t>(moved * width_);
     fill_cells(rows, width_, blank);
+    const auto most = static_cast<std::size_t>(16 * width_);
     for (auto done = static_cast<std::size_t>(width_); done < count;) {
-        const std::size_t piece = std::min(done, count - done);
+        const std::size_t piece = std::min({done, most, count - done});
         std::memcpy(rows + done, rows, piece * sizeof(Cell));
         done += piece;
     }
