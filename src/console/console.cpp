@@ -21,8 +21,9 @@ bool blank(std::uint8_t code) { return code == space || code == 0; }
 
 void fill_cells(Cell* cells, int n, Cell cell) { std::fill(cells, cells + n, cell); }
 
-// n cells from n codes in one attribute.
-void copy_codes(Cell* cells, const char* codes, int n, TextAttribute attribute) {
+// n cells from n codes in one attribute. The codes never lie in the grid:
+// saying so spares the compiler a check for overlap on every put.
+void copy_codes(Cell* __restrict cells, const char* __restrict codes, int n, TextAttribute attribute) {
     for (int i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
 }
 }  // namespace
@@ -193,7 +194,7 @@ void Console::move_grid_to_start() {
     Cell* const rows = cells_.data() + moved * width_;
     const std::size_t count = cells_.size() - static_cast<std::size_t>(moved * width_);
     fill_cells(rows, width_, blank);
-    const auto most = static_cast<std::size_t>(16 * width_);
+    const std::size_t most = std::size_t{16} * static_cast<std::size_t>(width_);
     for (auto done = static_cast<std::size_t>(width_); done < count;) {
         const std::size_t piece = std::min({done, most, count - done});
         std::memcpy(rows + done, rows, piece * sizeof(Cell));
