@@ -46,6 +46,7 @@ void Console::allocate(int width, int height) {
     width_ = width;
     height_ = height;
     top_ = 0;
+    last_top_ = static_cast<int>(rows) - height;
     view_.width = width;
     view_.height = height;
     // A display that shows no presents is given no changes: every cell counts as changed.
@@ -89,11 +90,7 @@ void Console::mark_changed(int first_column, int last_column, int row) {
 void Console::blank_row(int row) {
     const Cell cell{space, attribute_};
     const std::size_t r = storage_row(row);
-    SameTail& t = tails_[r];
-    if (t.from != 1 || t.cell != cell) {
-        fill_cells(cells_.data() + r * static_cast<std::size_t>(width_), width_, cell);
-        t = SameTail{1, cell};
-    }
+    if (tails_[r].from != 1 || tails_[r].cell != cell) fill_row(r, cell);
     texts_[r] = ChangedColumns{};
     mark_changed(1, width_, row);
     cells_in_use_ = true;
@@ -101,6 +98,11 @@ void Console::blank_row(int row) {
 
 // `n` cells from the cursor on, all in its row: the codes at `codes` in the
 // attribute of `cell`, or without codes copies of `cell`.
+void Console::fill_row(std::size_t r, Cell cell) {
+    fill_cells(cells_.data() + r * static_cast<std::size_t>(width_), width_, cell);
+    tails_[r] = SameTail{1, cell};
+}
+
 void Console::put_in_row(int n, const char* codes, Cell cell) {
     const std::size_t row = storage_row(row_);
     Cell* const cells = cells_.data() + row * static_cast<std::size_t>(width_) + (column_ - 1);
@@ -148,8 +150,7 @@ void Console::show_state(ScreenView& view) const {
 
 void Console::grid_moved() {
     view_.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
-    view_.text = std::span<const ChangedColumns>(texts_).subspan(static_cast<std::size_t>(top_),
-                                                                 static_cast<std::size_t>(height_));
+    view_.text = std::span<const ChangedColumns>(texts_.data() + top_, static_cast<std::size_t>(height_));
 }
 
 const ScreenView& Console::current_view() {
@@ -169,7 +170,7 @@ void Console::scroll_up() {
     display_.before_scroll(current_view());
     // Every change has been shown: none is left to move with the rows.
     changes_.clear();
-    if (static_cast<std::size_t>(top_ + height_ + 1) * static_cast<std::size_t>(width_) <= cells_.size()) {
+    if (top_ < last_top_) {
         ++top_;
     } else {
         move_grid_to_start();

@@ -98,6 +98,7 @@ private:
     void mark_changed(int first_column, int last_column, int row);
     ChangedColumns& text(int row);  // see ScreenView::text
     void blank_row(int row);        // in the attribute in force
+    void fill_row(std::size_t storage_row, Cell cell);
     std::size_t storage_row(int row) const { return static_cast<std::size_t>(top_ + row - 1); }
     void put_in_row(int n, const char* codes, Cell cell);
     // `n` copies of `cell` at `cells`, from the cursor on, with the row's tail.
@@ -126,6 +127,7 @@ private:
     std::vector<SameTail> tails_;        // one for each row of cells_
     std::vector<ChangedColumns> texts_;  // the same
     int top_ = 0;
+    int last_top_ = 0;  // the last row of cells_ where the grid can start
     // Per grid row, the columns changed since the display last got the grid.
     ChangedRows changes_;
     ScreenView view_;
