@@ -96,13 +96,13 @@ void Console::blank_row(int row) {
     cells_in_use_ = true;
 }
 
-// `n` cells from the cursor on, all in its row: the codes at `codes` in the
-// attribute of `cell`, or without codes copies of `cell`.
 void Console::fill_row(std::size_t r, Cell cell) {
     fill_cells(cells_.data() + r * static_cast<std::size_t>(width_), width_, cell);
     tails_[r] = SameTail{1, cell};
 }
 
+// `n` cells from the cursor on, all in its row: the codes at `codes` in the
+// attribute of `cell`, or without codes copies of `cell`.
 void Console::put_in_row(int n, const char* codes, Cell cell) {
     const std::size_t row = storage_row(row_);
     Cell* const cells = cells_.data() + row * static_cast<std::size_t>(width_) + (column_ - 1);
