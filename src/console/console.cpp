@@ -107,16 +107,16 @@ void Console::put_in_row(int n, const char* codes, Cell cell) {
     const std::size_t row = storage_row(row_);
     Cell* const cells = cells_.data() + row * static_cast<std::size_t>(width_) + (column_ - 1);
     const int last = column_ + n - 1;
+    mark_changed(column_, last, row_);
     SameTail& t = tails_[row];
     if (codes != nullptr) {
-        copy_codes(cells, codes, n, cell.attr);
         t.from = std::max(t.from, last + 1);
         texts_[row] = texts_[row].with(ChangedColumns{column_, last});
+        copy_codes(cells, codes, n, cell.attr);
     } else {
-        put_copies(cells, cell, n, t);
         if (!blank(cell.code)) texts_[row] = texts_[row].with(ChangedColumns{column_, last});
+        put_copies(cells, cell, n, t);
     }
-    mark_changed(column_, last, row_);
 }
 
 void Console::put_copies(Cell* cells, Cell cell, int n, SameTail& t) const {
