@@ -23,8 +23,8 @@ void fill_cells(Cell* cells, int n, Cell cell) { std::fill(cells, cells + n, cel
 
 // n cells from n codes in one attribute. The codes never lie in the grid:
 // saying so spares the compiler a check for overlap on every put.
-void copy_codes(Cell* __restrict cells, const char* __restrict codes, int n, TextAttribute attribute) {
-    for (int i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
+void copy_codes(Cell* __restrict cells, const char* __restrict codes, std::size_t n, TextAttribute attribute) {
+    for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
 }
 }  // namespace
 
@@ -112,7 +112,7 @@ void Console::put_in_row(int n, const char* codes, Cell cell) {
     if (codes != nullptr) {
         t.from = std::max(t.from, last + 1);
         texts_[row] = texts_[row].with(ChangedColumns{column_, last});
-        copy_codes(cells, codes, n, cell.attr);
+        copy_codes(cells, codes, static_cast<std::size_t>(n), cell.attr);
     } else {
         if (!blank(cell.code)) texts_[row] = texts_[row].with(ChangedColumns{column_, last});
         put_copies(cells, cell, n, t);
