@@ -342,17 +342,6 @@ void Console::move_to_column(int n) {
     present();
 }
 
-void Console::ensure_room(int length) {
-    // During a pending wrap column() is 0, so only a text longer than a
-    // whole line would qualify, and such a text is never moved.
-    // Presents only when it moved the cursor: otherwise the screen is as
-    // the last operation presented it.
-    if (column() + length - 1 > width_ && length <= width_) {
-        line_end();
-        present();
-    }
-}
-
 void Console::step_back() {
     if (pending_wrap_) {
         pending_wrap_ = false;

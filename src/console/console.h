@@ -59,8 +59,12 @@ public:
     // pending wrap is resolved first.
     void move_to_column(int n);
     // A new line, presented, when `length` characters would pass the right
-    // column but fit on one line; else nothing.
-    void ensure_room(int length);
+    // column but fit on one line; else nothing (the screen is as the last
+    // operation presented it). During a pending wrap column() is 0, so only
+    // a text longer than a whole line would qualify, and it is never moved.
+    void ensure_room(int length) {
+        if (column() + length - 1 > width_ && length <= width_) new_line();
+    }
     // One cell back, to the row above from the left column; no cell changes.
     void step_back();
     void show_cursor();
