@@ -90,10 +90,10 @@ void Console::mark_changed(int first_column, int last_column, int row) {
 void Console::blank_row(int row) {
     const Cell cell{space, attribute_};
     const std::size_t r = storage_row(row);
-    if (tails_[r].from != 1 || tails_[r].cell != cell) fill_row(r, cell);
     texts_[r] = ChangedColumns{};
     mark_changed(1, width_, row);
     cells_in_use_ = true;
+    if (tails_[r].from != 1 || tails_[r].cell != cell) fill_row(r, cell);
 }
 
 void Console::fill_row(std::size_t r, Cell cell) {
