@@ -168,8 +168,9 @@ void Console::present() {
 // force now; the cursor goes to the left column of the bottom row.
 void Console::scroll_up() {
     display_.before_scroll(current_view());
-    // Every change has been shown: none is left to move with the rows.
-    changes_.clear();
+    // Every change has been shown: none is left to move with the rows (a
+    // display that shows no presents has none).
+    if (presents_) changes_.clear();
     if (top_ < last_top_) {
         ++top_;
     } else {
