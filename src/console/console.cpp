@@ -12,17 +12,19 @@ constexpr std::uint8_t space = 32;
 // Rows kept below the grid, so that a scroll moves the grid's first row
 // instead of its cells; only every spare_rows(height)-th scroll copies the
 // grid back to the start of the storage: as many as the grid has (at least
-// 32), so a scroll costs a row's copy on the average whatever the height.
-int spare_rows(int height) { return std::max(32, height); }
+// 128), so a scroll costs a row's copy on the average whatever the height,
+// and less on a short grid.
+int spare_rows(int height) { return std::max(128, height); }
 
 // The codes shown blank: a row's text ends before its last cell that is not.
 bool blank(std::uint8_t code) { return code == space || code == 0; }
 
 void fill_cells(Cell* cells, int n, Cell cell) { std::fill(cells, cells + n, cell); }
 
-// n cells from n codes in one attribute.
-void copy_codes(Cell* cells, const char* codes, int n, TextAttribute attribute) {
-    for (int i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
+// n cells from n codes in one attribute. The codes never lie in the grid:
+// saying so spares the compiler a check for overlap on every put.
+void copy_codes(Cell* __restrict cells, const char* __restrict codes, std::size_t n, TextAttribute attribute) {
+    for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute};
 }
 }  // namespace
 
@@ -44,6 +46,12 @@ void Console::allocate(int width, int height) {
     width_ = width;
     height_ = height;
     top_ = 0;
+    last_top_ = static_cast<int>(rows) - height;
+    view_.width = width;
+    view_.height = height;
+    // A display that shows no presents is given no changes: every cell counts as changed.
+    view_.changes = presents_ ? &changes_ : nullptr;
+    grid_moved();
 }
 
 Cell* Console::grid() { return cells_.data() + static_cast<std::ptrdiff_t>(top_ * width_); }
@@ -69,9 +77,9 @@ void Console::initialise() {
 
 Cell& Console::at(int column, int row) { return grid()[(row - 1) * width_ + (column - 1)]; }
 
-Console::SameTail& Console::tail(int row) { return tails_[static_cast<std::size_t>(top_ + row - 1)]; }
+Console::SameTail& Console::tail(int row) { return tails_[storage_row(row)]; }
 
-ChangedColumns& Console::text(int row) { return texts_[static_cast<std::size_t>(top_ + row - 1)]; }
+ChangedColumns& Console::text(int row) { return texts_[storage_row(row)]; }
 
 const Cell& Console::cell(int column, int row) const { return grid()[(row - 1) * width_ + (column - 1)]; }
 
@@ -81,78 +89,94 @@ void Console::mark_changed(int first_column, int last_column, int row) {
 
 void Console::blank_row(int row) {
     const Cell cell{space, attribute_};
-    SameTail& t = tail(row);
-    if (t.from != 1 || t.cell != cell) {
-        fill_cells(&at(1, row), width_, cell);
-        t = SameTail{1, cell};
-    }
-    text(row) = ChangedColumns{};
+    const std::size_t r = storage_row(row);
+    texts_[r] = ChangedColumns{};
     mark_changed(1, width_, row);
     cells_in_use_ = true;
+    if (tails_[r].from != 1 || tails_[r].cell != cell) fill_row(r, cell);
 }
 
-void Console::put_codes(const char* codes, int n, TextAttribute attribute) {
-    copy_codes(&at(column_, row_), codes, n, attribute);
-    SameTail& t = tail(row_);
-    if (column_ + n > t.from) t.from = column_ + n;
-    ChangedColumns& columns = text(row_);
-    columns = columns.with(ChangedColumns{column_, column_ + n - 1});
+void Console::fill_row(std::size_t r, Cell cell) {
+    fill_cells(cells_.data() + r * static_cast<std::size_t>(width_), width_, cell);
+    tails_[r] = SameTail{1, cell};
 }
 
-void Console::put_copies(Cell cell, int n) {
-    SameTail& t = tail(row_);
+// `n` cells from the cursor on, all in its row: the codes at `codes` in the
+// attribute of `cell`, or without codes copies of `cell`.
+void Console::put_in_row(int n, const char* codes, Cell cell) {
+    const std::size_t row = storage_row(row_);
+    Cell* const cells = cells_.data() + row * static_cast<std::size_t>(width_) + (column_ - 1);
+    const int last = column_ + n - 1;
+    mark_changed(column_, last, row_);
+    SameTail& t = tails_[row];
+    if (codes != nullptr) {
+        t.from = std::max(t.from, last + 1);
+        texts_[row] = texts_[row].with(ChangedColumns{column_, last});
+        copy_codes(cells, codes, static_cast<std::size_t>(n), cell.attr);
+    } else {
+        if (!blank(cell.code)) texts_[row] = texts_[row].with(ChangedColumns{column_, last});
+        put_copies(cells, cell, n, t);
+    }
+}
+
+void Console::put_copies(Cell* cells, Cell cell, int n, SameTail& t) const {
     if (cell == t.cell && column_ + n >= t.from) {
         // Only the cells left of the tail change; the tail grows over them.
         if (column_ < t.from) {
-            fill_cells(&at(column_, row_), t.from - column_, cell);
+            fill_cells(cells, t.from - column_, cell);
             t.from = column_;
         }
     } else {
-        fill_cells(&at(column_, row_), n, cell);
-        if (column_ + n > t.from) t.from = column_ + n;
-    }
-    if (!blank(cell.code)) {
-        ChangedColumns& columns = text(row_);
-        columns = columns.with(ChangedColumns{column_, column_ + n - 1});
+        fill_cells(cells, n, cell);
+        t.from = std::max(t.from, column_ + n);
     }
 }
 
 ScreenView Console::view() const {
-    ScreenView view;
-    view.width = width_;
-    view.height = height_;
-    view.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
-    // A display that shows no presents is given no changes: every cell counts as changed.
-    view.changes = presents_ ? &changes_ : nullptr;
+    ScreenView view = view_;
+    show_state(view);
+    return view;
+}
+
+void Console::show_state(ScreenView& view) const {
     view.blank = Cell{space, attribute_};
-    view.text = std::span<const ChangedColumns>(texts_).subspan(static_cast<std::size_t>(top_),
-                                                                static_cast<std::size_t>(height_));
     // During a pending wrap column_ already holds the left column and row_
     // the bottom row: that is where the cursor is shown.
     view.cursor_column = column_;
     view.cursor_row = row_;
     view.cursor_visible = !hidden_;
     view.cells_in_use = cells_in_use_;
-    return view;
+}
+
+void Console::grid_moved() {
+    view_.cells = std::span<const Cell>(grid(), static_cast<std::size_t>(width_ * height_));
+    view_.text = std::span<const ChangedColumns>(texts_.data() + top_, static_cast<std::size_t>(height_));
+}
+
+const ScreenView& Console::current_view() {
+    show_state(view_);
+    return view_;
 }
 
 void Console::present() {
     if (!presents_) return;
-    display_.present(view());
+    display_.present(current_view());
     changes_.clear();
 }
 
 // Rows 2..height move up; the new bottom row is blank in the attribute in
 // force now; the cursor goes to the left column of the bottom row.
 void Console::scroll_up() {
-    display_.before_scroll(view());
-    // Every change has been shown: none is left to move with the rows.
-    changes_.clear();
-    if (static_cast<std::size_t>(top_ + height_ + 1) * static_cast<std::size_t>(width_) <= cells_.size()) {
+    display_.before_scroll(current_view());
+    // Every change has been shown: none is left to move with the rows (a
+    // display that shows no presents has none).
+    if (presents_) changes_.clear();
+    if (top_ < last_top_) {
         ++top_;
     } else {
         move_grid_to_start();
     }
+    grid_moved();
     blank_row(height_);
     column_ = 1;
     row_ = height_;
@@ -167,12 +191,14 @@ void Console::move_grid_to_start() {
     std::copy(grid() + width_, grid() + (moved + 1) * width_, cells_.data());
     std::copy(&tail(2), &tail(2) + moved, tails_.data());
     std::copy(&text(2), &text(2) + moved, texts_.data());
-    // One row filled, then copied onto the rows after it in ever larger pieces.
+    // One row filled, then copied onto the rows after it in ever larger
+    // pieces, of 16 rows at most.
     Cell* const rows = cells_.data() + moved * width_;
     const std::size_t count = cells_.size() - static_cast<std::size_t>(moved * width_);
     fill_cells(rows, width_, blank);
+    const std::size_t most = std::size_t{16} * static_cast<std::size_t>(width_);
     for (auto done = static_cast<std::size_t>(width_); done < count;) {
-        const std::size_t piece = std::min(done, count - done);
+        const std::size_t piece = std::min({done, most, count - done});
         std::memcpy(rows + done, rows, piece * sizeof(Cell));
         done += piece;
     }
@@ -193,23 +219,28 @@ void Console::home() {
     pending_wrap_ = false;
 }
 
-// Cells from the cursor on, as many at a time as fit in the row: the
-// `count` codes at `codes` in the attribute of `cell`, or without codes
-// `count` copies of `cell`. Past the right column the cursor goes to the
-// next row; on the bottom row the grid scrolls when more cells follow, else
-// the wrap is left pending.
+// `count` cells from the cursor on, as put_in_row. Past the right column
+// the cursor goes to the next row; on the bottom row the grid scrolls when
+// more cells follow, else the wrap is left pending.
 void Console::put_run(int count, const char* codes, Cell cell) {
     if (count <= 0) return;
     resolve_pending_wrap();
     cells_in_use_ = true;
+    if (count <= width_ - column_) {
+        // The common case: the run ends inside the row.
+        put_in_row(count, codes, cell);
+        column_ += count;
+        return;
+    }
+    put_wrapping(count, codes, cell);
+}
+
+// put_run for a run that reaches the right column: as many cells at a time
+// as fit in the row.
+void Console::put_wrapping(int count, const char* codes, Cell cell) {
     for (int done = 0; done < count;) {
         const int n = std::min(width_ - column_ + 1, count - done);
-        if (codes != nullptr) {
-            put_codes(codes + done, n, cell.attr);
-        } else {
-            put_copies(cell, n);
-        }
-        mark_changed(column_, column_ + n - 1, row_);
+        put_in_row(n, codes != nullptr ? codes + done : nullptr, cell);
         done += n;
         column_ += n;
         if (column_ <= width_) return;
@@ -224,8 +255,6 @@ void Console::put_run(int count, const char* codes, Cell cell) {
         }
     }
 }
-
-void Console::write_copies(std::uint8_t code, int count) { put_run(count, nullptr, Cell{code, attribute_}); }
 
 void Console::line_end() {
     resolve_pending_wrap();
@@ -290,7 +319,7 @@ void Console::write_text(std::string_view text) {
 }
 
 void Console::write_repeated(std::uint8_t code, int count) {
-    write_copies(code, count);
+    put_run(count, nullptr, Cell{code, attribute_});
     present();
 }
 
@@ -305,19 +334,13 @@ void Console::move_to_column(int n) {
     if (t < 0 || t > 255) t = 0;
     const int target = t % width_ + 1;
     if (target < column_) line_end();
-    write_copies(space, target - column_);
-    present();
-}
-
-void Console::ensure_room(int length) {
-    // During a pending wrap column() is 0, so only a text longer than a
-    // whole line would qualify, and such a text is never moved.
-    // Presents only when it moved the cursor: otherwise the screen is as
-    // the last operation presented it.
-    if (column() + length - 1 > width_ && length <= width_) {
-        line_end();
-        present();
+    if (target > column_) {
+        // The spaces end left of the target, inside the row.
+        cells_in_use_ = true;
+        put_in_row(target - column_, nullptr, Cell{space, attribute_});
+        column_ = target;
     }
+    present();
 }
 
 void Console::step_back() {
@@ -351,6 +374,6 @@ void Console::restore_display() {
     present();
 }
 
-void Console::close() { display_.close(view()); }
+void Console::close() { display_.close(current_view()); }
 
 }  // namespace xtaldiv

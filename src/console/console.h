@@ -10,6 +10,7 @@
 // none (every cell counts as changed), and they are not kept for it. Each
 // view also says, for every row, the columns outside which it is blank.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,6 +27,8 @@ using TextAttribute = std::uint8_t;
 class Console {
 public:
     explicit Console(Display& display);
+    Console(const Console&) = delete;  // its view points into it
+    Console& operator=(const Console&) = delete;
 
     // Learns geometry and cursor from the display: width 40 for a 40-column
     // mode, else 80; height the reported rows (0 -> 25). Window = whole
@@ -56,8 +59,12 @@ public:
     // pending wrap is resolved first.
     void move_to_column(int n);
     // A new line, presented, when `length` characters would pass the right
-    // column but fit on one line; else nothing.
-    void ensure_room(int length);
+    // column but fit on one line; else nothing (the screen is as the last
+    // operation presented it). During a pending wrap column() is 0, so only
+    // a text longer than a whole line would qualify, and it is never moved.
+    void ensure_room(int length) {
+        if (column() + length - 1 > width_ && length <= width_) new_line();
+    }
     // One cell back, to the row above from the left column; no cell changes.
     void step_back();
     void show_cursor();
@@ -95,17 +102,24 @@ private:
     void mark_changed(int first_column, int last_column, int row);
     ChangedColumns& text(int row);  // see ScreenView::text
     void blank_row(int row);        // in the attribute in force
-    // `n` codes or copies from the cursor on, in its row.
-    void put_codes(const char* codes, int n, TextAttribute attribute);
-    void put_copies(Cell cell, int n);
+    void fill_row(std::size_t storage_row, Cell cell);
+    std::size_t storage_row(int row) const { return static_cast<std::size_t>(top_ + row - 1); }
+    void put_in_row(int n, const char* codes, Cell cell);
+    // `n` copies of `cell` at `cells`, from the cursor on, with the row's tail.
+    void put_copies(Cell* cells, Cell cell, int n, SameTail& t) const;
     void scroll_up();
     void move_grid_to_start();
     void put_run(int count, const char* codes, Cell cell);
+    void put_wrapping(int count, const char* codes, Cell cell);
     void resolve_pending_wrap();
     void home();
-    void write_copies(std::uint8_t code, int count);
     void line_end();
     void present();
+    // The view the displays are given: view_ with the state that changes
+    // between operations; grid_moved sets its cells and text columns.
+    const ScreenView& current_view();
+    void show_state(ScreenView& view) const;
+    void grid_moved();
     [[noreturn]] void out_of_range(ProgramPosition position);  // run-time error 5, after a present
     void apply_foreground(int foreground, ProgramPosition position);
 
@@ -117,8 +131,10 @@ private:
     std::vector<SameTail> tails_;        // one for each row of cells_
     std::vector<ChangedColumns> texts_;  // the same
     int top_ = 0;
+    int last_top_ = 0;  // the last row of cells_ where the grid can start
     // Per grid row, the columns changed since the display last got the grid.
     ChangedRows changes_;
+    ScreenView view_;
     int column_ = 1;
     int row_ = 1;
     bool pending_wrap_ = false;
