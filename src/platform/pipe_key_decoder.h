@@ -33,6 +33,13 @@ public:
         if (taken > 0) after_cr_ = false;
         return taken;
     }
+    // Right after take_printable took some bytes: a CR or LF next is their
+    // line's Enter (keys::enter); takes it as feed would and returns true.
+    bool take_line_end(std::uint8_t byte) {
+        if (byte != '\r' && byte != '\n') return false;
+        after_cr_ = byte == '\r';
+        return true;
+    }
     // The bytes have ended: a sequence cut off by the end (a final ESC) is its key.
     DecodedKeys finish() { return decoder_.finish(); }
 

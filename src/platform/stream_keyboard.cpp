@@ -41,7 +41,15 @@ KeyRun StreamKeyboard::take_run(std::span<KeyCode> out) {
 
 KeyRun StreamKeyboard::take_decoded(std::span<KeyCode> out) {
     // The text only comes first: the keys already decoded are older.
-    const std::span<const std::uint8_t> text = keys_.empty() ? take_text() : std::span<const std::uint8_t>{};
+    if (!keys_.empty()) return {{}, take_keys(out)};
+    const std::span<const std::uint8_t> text = take_text();
+    // Most looks: a line's text and its Enter.
+    if (!text.empty() && chunk_position_ < chunk_length_ && !out.empty() &&
+        decoder_.take_line_end(chunk_[chunk_position_])) {
+        ++chunk_position_;
+        out[0] = keys::enter;
+        return {text, 1};
+    }
     return {text, take_keys(out)};
 }
 

@@ -27,7 +27,8 @@ public:
     KeyCode take_key() override;
     // The keys of the bytes read so far, decoded as they are taken; when
     // there are none, first the bytes that can be read without blocking.
-    // Printable ASCII bytes at the front of a look are its text.
+    // Printable ASCII bytes at the front of a look are its text; a CR or LF
+    // right after them is taken as its Enter at once.
     KeyRun take_run(std::span<KeyCode> out) override;
     bool input_ended() override;
     void wait(const std::atomic<bool>& wake) override;

@@ -125,7 +125,8 @@ TEST(StreamKeyboard, KeysTakenInRunsAreTheKeysTakenOneAtATime) {
                       "6\xc3\xb7"
                       "7\x7f\n"),
           chunk_but_one + "\r\n2", chunk_but_one + "\x1b[D3\n", chunk_but_one + "2\xc3\xb7", std::string("9\x1b"),
-          chunk_but_one + "\x1b[1;5D7\n", chunk_but_one + "\rabc", std::string("123456789\x1b[Dabcdef\t1\x1bOPxy")}) {
+          chunk_but_one + "\x1b[1;5D7\n", chunk_but_one + "\rabc", std::string("123456789\x1b[Dabcdef\t1\x1bOPxy"),
+          std::string("ab\r\rcd\r\n\nef\n\r\ngh\r")}) {
         EXPECT_EQ(keys_of_pipe(bytes, true), keys_of_pipe(bytes));
     }
 }
