@@ -96,8 +96,13 @@ class Planted:
         ok = wait_until(lambda: self.run.poll() is not None or in_syscall(self.run.pid, ppoll))
         if not ok:
             self.run.wait(timeout=0.1)  # kills it: it neither ended nor waited
+        if self.run.poll() is not None:
+            # Ended: what it wrote last may still be on its way through the
+            # terminal to the master side, so take in everything.
+            self.run.wait()
+            return True
         self.run._read(0)
-        return self.run.poll() is not None
+        return False
 
 
 @unittest.skipUnless(SHIM and os.path.exists(SHIM), "no fault shim (XTALDIV_FAULT_SHIM)")
@@ -147,8 +152,10 @@ class PlantedFaults(unittest.TestCase):
                 self.end_at_the_prompt(run, what)
                 if not run.fired():
                     break
-            out = bytes(run.run.output)
             code = run.run.status
+            if code == 70:
+                run.run.read_until(b"std::bad_alloc", timeout=5.0)  # its message, written last
+            out = bytes(run.run.output)
             outcomes.setdefault(code, []).append(n)
             self.assertIn(code, (0, 70), f"{what}: exit {code}, output {out[-300:]!r}")
             if code == 0 and b"(MHz)" not in out:
