@@ -6,12 +6,10 @@ namespace {
 
 // One item text of a formatted output statement: a break ends the program
 // before any of the item is written; an item that would pass the right
-// column starts on a new line (ensure_room, asked only then: it does nothing
-// for a text that ends in the row).
+// column starts on a new line.
 void print_item_text(Console& console, const BreakCheck& break_check, std::string_view text) {
     break_check.test_break();
-    const auto length = static_cast<int>(text.size());
-    if (console.column() + length - 1 > console.width()) console.ensure_room(length);
+    console.ensure_room(static_cast<int>(text.size()));
     console.write_text(text);
 }
 
