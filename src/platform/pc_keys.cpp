@@ -111,6 +111,8 @@ constexpr std::array<KeyCode, 128> ss3_keys = [] {
     return keys;
 }();
 
+bool printable(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - 0x20) < 0x5F; }  // 0x20 .. 0x7E
+
 }  // namespace
 
 KeyCode with_modifier(const KeyVariants& key, int modifier) {
@@ -128,14 +130,14 @@ KeyCode plain_key(std::uint8_t byte) { return byte < 0x80 ? plain_keys[byte] : K
 std::size_t printable_length(std::span<const std::uint8_t> bytes) {
     const auto* end = bytes.data() + bytes.size();
     const auto* byte = bytes.data();
-    while (byte != end && static_cast<std::uint8_t>(*byte - 0x20) < 0x5F) ++byte;  // 0x20 .. 0x7E
+    while (byte != end && printable(*byte)) ++byte;
     return static_cast<std::size_t>(byte - bytes.data());
 }
 
 std::size_t printable_keys(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) {
     const std::size_t limit = std::min(bytes.size(), out.size());
     std::size_t taken = 0;
-    for (; taken < limit && bytes[taken] >= 0x20 && bytes[taken] <= 0x7E; ++taken) {
+    for (; taken < limit && printable(bytes[taken]); ++taken) {
         out[taken] = plain_keys[bytes[taken]];
     }
     return taken;
