@@ -176,15 +176,17 @@ TEST_P(Contract, MaskedScopeGivesMaskedResponsesAndRecordsNothing) {
 
 enum class Step { add, subtract, multiply, divide };
 
-template <typename Operations>
-Extended apply(Operations& s, Step step, Extended a, Extended b) {
+// One step of a chain on `s`, whose values are Extended (Arithmetic) or the
+// path's own (an x87 register on its unchecked operations).
+template <typename Operations, typename Value>
+auto apply(Operations& s, Step step, Value a, Extended b) -> decltype(s.add(a, b)) {
     switch (step) {
         case Step::add: return s.add(a, b);
         case Step::subtract: return s.subtract(a, b);
         case Step::multiply: return s.multiply(a, b);
         case Step::divide: return s.divide(a, b);
     }
-    return {};
+    return b;  // not reached
 }
 
 // A chain stored with store_single_of / store_int16_of gives the value and

@@ -64,20 +64,6 @@ void Arithmetic::record_fault(Operation op, ExceptionFlags flags, Extended a, Ex
     reset();
 }
 
-#if defined(XTALDIV_HAVE_X87)
-bool Arithmetic::x87_stored(Extended value, std::uint32_t& bits) {
-    ExceptionFlags flags;
-    bits = x87::store_single(value, flags);
-    return !flags.any();
-}
-
-bool Arithmetic::x87_stored(Extended value, std::int16_t& value_stored) {
-    ExceptionFlags flags;
-    value_stored = x87::store_int16(value, flags);
-    return !flags.any();
-}
-#endif
-
 bool Arithmetic::soft_stored(Extended value, ExceptionFlags flags, std::uint32_t& bits) {
     bits = soft::store_single(value, flags);
     return !flags.any();

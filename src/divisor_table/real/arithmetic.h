@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "divisor_table/real/extended.h"
+#include "divisor_table/real/x87_arithmetic.h"
 
 namespace xtaldiv {
 
@@ -37,19 +38,6 @@ enum class Operation { add, subtract, multiply, divide, round_to_integer, store_
 // The run-time error number of a fault: by its exception and the operation
 // that met it.
 std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b);
-
-namespace x87 {
-// The x87's add, subtract, multiply and divide without a look at the status
-// word (x87_arithmetic.cpp, where the unit is built): the fault flags they
-// raise stay set, for the look of the store that ends their chain
-// (Arithmetic::store_single_of).
-struct Unchecked {
-    static Extended add(Extended a, Extended b);
-    static Extended subtract(Extended a, Extended b);
-    static Extended multiply(Extended a, Extended b);
-    static Extended divide(Extended a, Extended b);
-};
-}  // namespace x87
 
 namespace soft {
 // The software add, subtract, multiply and divide (soft_extended.cpp) with
@@ -190,12 +178,8 @@ private:
     // store_single_of and store_int16_of.
     template <typename Result, typename Steps>
     Result store_chain(Steps steps);
-    // The x87 store that ends an unchecked chain: true, and the value
-    // stored, when its look at the status word finds no fault flag (of the
-    // store or of the chain); else false, the flags cleared.
-    bool x87_stored(Extended value, std::uint32_t& bits);
-    bool x87_stored(Extended value, std::int16_t& value_stored);
-    // The same for the software chain, whose flags come along.
+    // The store that ends a software chain, whose flags come along: true,
+    // and the value stored, when neither the chain nor the store met a fault.
     static bool soft_stored(Extended value, ExceptionFlags flags, std::uint32_t& bits);
     static bool soft_stored(Extended value, ExceptionFlags flags, std::int16_t& value_stored);
     void checked_store(Extended value, std::uint32_t& bits) { bits = store_single(value); }
@@ -213,7 +197,7 @@ Result Arithmetic::store_chain(Steps steps) {
 #if defined(XTALDIV_HAVE_X87)
     if (path_ == ArithmeticPath::coprocessor) {
         x87::Unchecked unchecked;
-        if (x87_stored(steps(unchecked), value)) return value;
+        if (x87::stored(steps(unchecked), value)) return value;
         checked_store(steps(*this), value);
         return value;
     }

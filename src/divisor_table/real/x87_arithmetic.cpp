@@ -12,6 +12,8 @@
 // (precision, underflow, denormal) mean nothing here and may stay set.
 #include "divisor_table/real/x87_arithmetic.h"
 
+#include "divisor_table/real/arithmetic.h"
+
 #if defined(XTALDIV_HAVE_X87)
 namespace xtaldiv::x87 {
 namespace {
@@ -57,23 +59,17 @@ void take_flags(std::uint16_t status, ExceptionFlags& flags) {
 // without that look (Unchecked), leaving its flags for a later one.
 #define XTALDIV_X87_STATEMENT(instruction) \
     "fldt %[y]\n\tfldt %[x]\n\t" instruction " %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)"
-#define XTALDIV_X87_BINARY(name, instruction)                                                                        \
-    Extended name(Extended a, Extended b, ExceptionFlags& flags) {                                                   \
-        const Native x = native(a), y = native(b);                                                                   \
-        Native r;                                                                                                    \
-        std::uint16_t status;                                                                                        \
-        __asm__ volatile(XTALDIV_X87_STATEMENT(instruction) "\n\tfnstsw %[s]"                                        \
-                         : [r] "=m"(r), [s] "=a"(status)                                                             \
-                         : [x] "m"(x), [y] "m"(y)                                                                    \
-                         : "st", "st(1)");                                                                           \
-        take_flags(status, flags);                                                                                   \
-        return extended(r);                                                                                          \
-    }                                                                                                                \
-    Extended Unchecked::name(Extended a, Extended b) {                                                               \
-        const Native x = native(a), y = native(b);                                                                   \
-        Native r;                                                                                                    \
-        __asm__ volatile(XTALDIV_X87_STATEMENT(instruction) : [r] "=m"(r) : [x] "m"(x), [y] "m"(y) : "st", "st(1)"); \
-        return extended(r);                                                                                          \
+#define XTALDIV_X87_BINARY(name, instruction)                                 \
+    Extended name(Extended a, Extended b, ExceptionFlags& flags) {            \
+        const Native x = native(a), y = native(b);                            \
+        Native r;                                                             \
+        std::uint16_t status;                                                 \
+        __asm__ volatile(XTALDIV_X87_STATEMENT(instruction) "\n\tfnstsw %[s]" \
+                         : [r] "=m"(r), [s] "=a"(status)                      \
+                         : [x] "m"(x), [y] "m"(y)                             \
+                         : "st", "st(1)");                                    \
+        take_flags(status, flags);                                            \
+        return extended(r);                                                   \
     }
 
 XTALDIV_X87_BINARY(add, "fadd")

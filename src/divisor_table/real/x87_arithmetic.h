@@ -3,10 +3,15 @@
 // flags are read from the x87 status word, whose fault flags reset() and
 // every operation leave clear; nothing else in the program uses the x87.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-#include "divisor_table/real/arithmetic.h"
 #include "divisor_table/real/extended.h"
+
+namespace xtaldiv {
+struct ExceptionFlags;
+}  // namespace xtaldiv
 
 namespace xtaldiv::x87 {
 
@@ -20,5 +25,80 @@ std::int16_t store_int16(Extended a, ExceptionFlags& flags);
 // Establishes the x87 settings: extended precision, nearest even, every
 // exception masked in the hardware, flags clear (control and status words only).
 void reset();
+
+#if defined(XTALDIV_HAVE_X87)
+// A value kept in an x87 register between the operations of a chain. The
+// long double is only a carrier for the compiler's register allocation:
+// nothing but the asm statements below touches it, so the compiler can only
+// move it between registers or spill it (FSTP m80 and FLD m80, exact for
+// every 80-bit pattern, and raising no exception). Made from an Extended by
+// its bit image.
+class Register {
+public:
+    // Implicit: a chain's operands are Extended.
+    Register(Extended v) {
+        const Image image{v.sig, v.sign_exp};
+        std::memcpy(&value_, &image, image_size);
+    }
+
+private:
+    // The 80-bit image FLD m80 reads: significand, then sign and exponent.
+    struct Image {
+        std::uint64_t sig;
+        std::uint16_t sign_exp;
+    };
+    static constexpr std::size_t image_size = 10;
+    static_assert(sizeof(long double) >= image_size);
+
+    Register() = default;
+    long double value_;
+
+    friend struct Unchecked;
+    friend bool stored(Register a, std::uint32_t& bits);
+    friend bool stored(Register a, std::int16_t& value);
+};
+
+// The x87's add, subtract, multiply and divide without a look at the status
+// word: the fault flags they raise stay set, for the look of the store that
+// ends their chain (Arithmetic::store_single_of). Each is the instruction
+// "OP %st(1), %st" on a in st(0) and b in st(1), the result in st(0) (the
+// form whose operand order is the same in every assembler syntax).
+struct Unchecked {
+#define XTALDIV_X87_UNCHECKED(name, instruction)                                                        \
+    static Register name(Register a, Register b) {                                                      \
+        Register r;                                                                                     \
+        __asm__ volatile(instruction " %%st(1), %%st" : "=t"(r.value_) : "0"(a.value_), "u"(b.value_)); \
+        return r;                                                                                       \
+    }
+    XTALDIV_X87_UNCHECKED(add, "fadd")
+    XTALDIV_X87_UNCHECKED(subtract, "fsub")
+    XTALDIV_X87_UNCHECKED(multiply, "fmul")
+    XTALDIV_X87_UNCHECKED(divide, "fdiv")
+#undef XTALDIV_X87_UNCHECKED
+};
+
+// True when the status word `status` holds no fault flag (invalid, zero
+// divide, overflow); else false, the flags cleared.
+inline bool fault_free(std::uint16_t status) {
+    if ((status & 0x0D) == 0) return true;
+    __asm__ volatile("fnclex");
+    return false;
+}
+
+// The stores that end an unchecked chain, with its one look at the status
+// word: true, and the value stored, when it finds no fault flag (of the
+// store or of the chain); else false, the flags cleared.
+inline bool stored(Register a, std::uint32_t& bits) {
+    std::uint16_t status;
+    __asm__ volatile("fstps %[r]\n\tfnstsw %[s]" : [r] "=m"(bits), [s] "=a"(status) : "t"(a.value_) : "st");
+    return fault_free(status);
+}
+
+inline bool stored(Register a, std::int16_t& value) {
+    std::uint16_t status;
+    __asm__ volatile("fistps %[r]\n\tfnstsw %[s]" : [r] "=m"(value), [s] "=a"(status) : "t"(a.value_) : "st");
+    return fault_free(status);
+}
+#endif
 
 }  // namespace xtaldiv::x87
