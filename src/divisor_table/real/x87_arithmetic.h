@@ -3,9 +3,8 @@
 // flags are read from the x87 status word, whose fault flags reset() and
 // every operation leave clear; nothing else in the program uses the x87.
 #pragma once
-#include <cstddef>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "divisor_table/real/extended.h"
 
@@ -27,42 +26,59 @@ std::int16_t store_int16(Extended a, ExceptionFlags& flags);
 void reset();
 
 #if defined(XTALDIV_HAVE_X87)
-// A value kept in an x87 register between the operations of a chain. The
-// long double is only a carrier for the compiler's register allocation:
-// nothing but the asm statements below touches it, so the compiler can only
-// move it between registers or spill it (FSTP m80 and FLD m80, exact for
-// every 80-bit pattern, and raising no exception). Made from an Extended by
-// its bit image.
+// A value kept in an x87 register between operations. The long double is
+// only a carrier for the compiler's register allocation: nothing but the
+// asm statements below touches it, so the compiler can only move it between
+// registers or spill it (FSTP m80 and FLD m80, exact for every 80-bit
+// pattern, and raising no exception). Made from an Extended by its bit image.
 class Register {
 public:
     // Implicit: a chain's operands are Extended.
-    Register(Extended v) {
-        const Image image{v.sig, v.sign_exp};
-        std::memcpy(&value_, &image, image_size);
+    Register(Extended v) : value_(std::bit_cast<long double>(Image{v.sig, v.sign_exp, {}})) {}
+
+    // The stores (exact, to a Single, to a 16-bit integer), each returning
+    // the status word read after it: its fault flags are those of the store
+    // and of every unchecked operation since they were last cleared.
+    std::uint16_t store(Extended& value) const {
+        Image image;
+        std::uint16_t status;
+        __asm__ volatile("fstpt %[r]\n\tfnstsw %[s]" : [r] "=m"(image), [s] "=a"(status) : "t"(value_) : "st");
+        value = Extended{image.sign_exp, image.sig};
+        return status;
+    }
+    std::uint16_t store(std::uint32_t& bits) const {
+        std::uint16_t status;
+        __asm__ volatile("fstps %[r]\n\tfnstsw %[s]" : [r] "=m"(bits), [s] "=a"(status) : "t"(value_) : "st");
+        return status;
+    }
+    std::uint16_t store(std::int16_t& value) const {
+        std::uint16_t status;
+        __asm__ volatile("fistps %[r]\n\tfnstsw %[s]" : [r] "=m"(value), [s] "=a"(status) : "t"(value_) : "st");
+        return status;
     }
 
 private:
-    // The 80-bit image FLD m80 reads: significand, then sign and exponent.
+    // The 80-bit image FLD m80 reads and FSTP m80 writes: significand, then
+    // sign and exponent.
     struct Image {
         std::uint64_t sig;
         std::uint16_t sign_exp;
+        std::uint16_t padding[(sizeof(long double) - 10) / 2];
     };
-    static constexpr std::size_t image_size = 10;
-    static_assert(sizeof(long double) >= image_size);
+    static_assert(sizeof(Image) == sizeof(long double));
 
     Register() = default;
     long double value_;
 
     friend struct Unchecked;
-    friend bool stored(Register a, std::uint32_t& bits);
-    friend bool stored(Register a, std::int16_t& value);
 };
 
 // The x87's add, subtract, multiply and divide without a look at the status
 // word: the fault flags they raise stay set, for the look of the store that
-// ends their chain (Arithmetic::store_single_of). Each is the instruction
-// "OP %st(1), %st" on a in st(0) and b in st(1), the result in st(0) (the
-// form whose operand order is the same in every assembler syntax).
+// ends their chain (Arithmetic::store_single_of) or of the store of their
+// result (the checked operations). Each is the instruction "OP %st(1), %st"
+// on a in st(0) and b in st(1), the result in st(0) (the form whose operand
+// order is the same in every assembler syntax).
 struct Unchecked {
 #define XTALDIV_X87_UNCHECKED(name, instruction)                                                        \
     static Register name(Register a, Register b) {                                                      \
@@ -75,6 +91,12 @@ struct Unchecked {
     XTALDIV_X87_UNCHECKED(multiply, "fmul")
     XTALDIV_X87_UNCHECKED(divide, "fdiv")
 #undef XTALDIV_X87_UNCHECKED
+    // FRNDINT, for the checked round_to_integer.
+    static Register round_to_integer(Register a) {
+        Register r;
+        __asm__ volatile("frndint" : "=t"(r.value_) : "0"(a.value_));
+        return r;
+    }
 };
 
 // True when the status word `status` holds no fault flag (invalid, zero
@@ -88,17 +110,8 @@ inline bool fault_free(std::uint16_t status) {
 // The stores that end an unchecked chain, with its one look at the status
 // word: true, and the value stored, when it finds no fault flag (of the
 // store or of the chain); else false, the flags cleared.
-inline bool stored(Register a, std::uint32_t& bits) {
-    std::uint16_t status;
-    __asm__ volatile("fstps %[r]\n\tfnstsw %[s]" : [r] "=m"(bits), [s] "=a"(status) : "t"(a.value_) : "st");
-    return fault_free(status);
-}
-
-inline bool stored(Register a, std::int16_t& value) {
-    std::uint16_t status;
-    __asm__ volatile("fistps %[r]\n\tfnstsw %[s]" : [r] "=m"(value), [s] "=a"(status) : "t"(a.value_) : "st");
-    return fault_free(status);
-}
+inline bool stored(Register a, std::uint32_t& bits) { return fault_free(a.store(bits)); }
+inline bool stored(Register a, std::int16_t& value) { return fault_free(a.store(value)); }
 #endif
 
 }  // namespace xtaldiv::x87
