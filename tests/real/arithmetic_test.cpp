@@ -238,6 +238,35 @@ TEST_P(Contract, ChainsStoreAndFaultAsTheirOperationsOneByOne) {
     EXPECT_EQ(a.fault_number(), 6);
 }
 
+// A chain on operands the compiler knows (x87: folded into the register
+// loads) stores and faults as the same operations one by one on them at run
+// time: every 80-bit pattern reaches the unit bit for bit, also those the
+// x87 refuses. The two products bring the smallest values into the Single
+// range.
+template <std::uint16_t sign_exp, std::uint64_t sig>
+void expect_chain_on_a_constant_as_one_by_one(ArithmeticPath path, const char* edge) {
+    const auto chain = [](auto& s) {
+        constexpr Extended value{sign_exp, sig};
+        constexpr Extended two_to_8000{0x3fff + 8000, 0x8000000000000000ULL},
+            two_to_8400{0x3fff + 8400, 0x8000000000000000ULL};
+        return s.multiply(s.multiply(value, two_to_8000), two_to_8400);
+    };
+    Arithmetic by_chain(path), one_by_one(path);
+    EXPECT_EQ(by_chain.store_single_of(chain), one_by_one.store_single(chain(one_by_one))) << edge;
+    EXPECT_EQ(by_chain.fault_number(), one_by_one.fault_number()) << edge;
+}
+
+TEST_P(Contract, ChainsOnConstantOperandsKeepEveryBitPattern) {
+    expect_chain_on_a_constant_as_one_by_one<0x0000, 0x0000000000000001>(GetParam(), "smallest denormal");
+    expect_chain_on_a_constant_as_one_by_one<0x8000, 0x8000000000000000>(GetParam(), "pseudo-denormal");
+    expect_chain_on_a_constant_as_one_by_one<0x3fff, 0x4000000000000000>(GetParam(), "unnormal");
+    expect_chain_on_a_constant_as_one_by_one<0x3fff, 0x0000000000000000>(GetParam(), "pseudo-zero");
+    expect_chain_on_a_constant_as_one_by_one<0x7fff, 0x0000000000000000>(GetParam(), "pseudo-infinity");
+    expect_chain_on_a_constant_as_one_by_one<0x7fff, 0x4000000000000001>(GetParam(), "pseudo-NaN");
+    expect_chain_on_a_constant_as_one_by_one<0x7fff, 0xA000000000000000>(GetParam(), "signalling NaN");
+    expect_chain_on_a_constant_as_one_by_one<0xffff, 0xD550000000000000>(GetParam(), "quiet NaN, payload kept");
+}
+
 // Loads are exact: every 16-bit integer comes back from the integer store,
 // and Single patterns (a stride through all of them) from the Single store,
 // NaNs quiet.
