@@ -26,6 +26,7 @@ void BM_DivideAndStore(benchmark::State& state) {
 BENCHMARK(BM_DivideAndStore)->Arg(0)->Arg(1);
 
 // The same as one chain ending in the store (the loop's way): on the x87 the
+// values stay in registers from the operands' loads to the store, and the
 // status word is read once, by the store.
 void BM_DivideAndStoreAsAChain(benchmark::State& state) {
     Arithmetic a(path_of(state));
