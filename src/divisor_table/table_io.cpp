@@ -1,17 +1,55 @@
 #include "divisor_table/table_io.h"
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 namespace xtaldiv {
 
 namespace {
 
-// One item text of a formatted output statement: a break ends the program
-// before any of the item is written; an item that would pass the right
-// column starts on a new line.
-void print_item_text(Console& console, const BreakCheck& break_check, std::string_view text) {
-    break_check.test_break();
-    console.ensure_room(static_cast<int>(text.size()));
-    console.write_text(text);
-}
+// The item texts of one formatted output statement, printed item by item: a
+// break ends the program before any of an item is written; an item that
+// would pass the right column starts on a new line. The items that fit in
+// the rest of the row after those before them are gathered and written in
+// one call: none of them starts a new line, so the console ends as it would
+// after writing them one by one. The statement writes what is gathered
+// before any way out (a break, a fault) leaves it.
+class ItemTexts {
+public:
+    ItemTexts(Console& console, const BreakCheck& break_check) : console_(console), break_check_(break_check) {}
+
+    void print(std::string_view text) {
+        break_check_.test_break();
+        if (fits(text.size())) {
+            std::memcpy(gathered_.data() + length_, text.data(), text.size());
+            length_ += text.size();
+            return;
+        }
+        write_gathered();
+        console_.ensure_room(static_cast<int>(text.size()));
+        console_.write_text(text);
+    }
+    void write_gathered() {
+        if (length_ == 0) return;
+        const std::string_view text(gathered_.data(), length_);
+        length_ = 0;  // written once, even when the write throws
+        console_.write_text(text);
+    }
+
+private:
+    // Written after those gathered, from a column (not a pending wrap), it
+    // would end on this row: ensure_room would do nothing for it.
+    bool fits(std::size_t size) const {
+        if (size > gathered_.size() - length_ || console_.wrap_pending()) return false;
+        return console_.column() + static_cast<int>(length_ + size) - 1 <= console_.width();
+    }
+
+    Console& console_;
+    const BreakCheck& break_check_;
+    std::array<char, 256> gathered_;
+    std::size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -27,10 +65,16 @@ Extended ConsoleTableIo::read_frequency() {
 void ConsoleTableIo::print_table_line(Extended divisor, Extended output_khz) {
     console_.move_to_column(divisor_table::table_column);
     statement_.restart();
-    for (const Extended& value : {divisor, output_khz}) {
-        print_item_text(console_, break_check_,
-                        statement_.format_number_item(value, divisor_table::positions::table_line));
+    ItemTexts items(console_, break_check_);
+    try {
+        for (const Extended& value : {divisor, output_khz}) {
+            items.print(statement_.format_number_item(value, divisor_table::positions::table_line));
+        }
+    } catch (...) {
+        items.write_gathered();  // the items before the way out are written, as one by one
+        throw;
     }
+    items.write_gathered();
     console_.new_line();
 }
 
