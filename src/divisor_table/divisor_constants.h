@@ -28,6 +28,8 @@ inline constexpr std::string_view prompt_text = "Crystal frequency  (MHz)   ";
 inline constexpr std::string_view line_template = "\xF6 #### \xF6 2    =    ##.##### kHz";
 
 // Each place of the loop that can fail has its own fixed program position.
+// The comparisons' positions are kept with them for the record: a
+// comparison of two Singles never faults, so no error is raised there.
 namespace positions {
 inline constexpr ProgramPosition prompt_colour{0x0014};  // set_colour at the top of a cycle
 inline constexpr ProgramPosition store_crystal{0x0031};  // storing the typed frequency

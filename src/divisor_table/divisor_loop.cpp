@@ -32,58 +32,55 @@ void DivisorLoop::run() {
     for (;;) cycle();
 }
 
-Comparison DivisorLoop::compare_single(std::uint32_t a, std::uint32_t b, ProgramPosition position) {
-    const Comparison result = Arithmetic::compare_single(a, b);
-    check_point(arithmetic_, position);
-    return result;
-}
-
 void DivisorLoop::cycle() {
     Arithmetic& a = arithmetic_;
+    LoopVariables& v = vars_;
     io_.set_foreground(dt::normal_colour, dt::positions::prompt_colour);
 
     // Input, stored as a Single.
-    vars_.crystal_mhz = a.store_single(io_.read_frequency());
+    const std::uint32_t crystal_mhz = a.store_single(io_.read_frequency());
+    v.crystal_mhz = crystal_mhz;
     check_point(a, dt::positions::store_crystal);
 
-    // End test: a frequency below min_crystal_mhz ends the program; equality goes on.
-    if (compare_single(dt::min_crystal_mhz, vars_.crystal_mhz, dt::positions::end_test) == Comparison::greater) {
-        end_program();
-    }
+    // End test: a frequency below min_crystal_mhz ends the program; equality
+    // goes on. A comparison never faults, and each one here follows a check
+    // point with no operation between: nothing can be pending after it.
+    if (Arithmetic::compare_single(dt::min_crystal_mhz, crystal_mhz) == Comparison::greater) end_program();
 
     // Divisor range: both conversions, then one check point.
-    const Extended crystal = Arithmetic::load_single(vars_.crystal_mhz);
-    const DivisorRange range = divisor_range(a, vars_.crystal_mhz);
-    vars_.last_divisor = range.last;
-    vars_.divisor = range.first;
+    const Extended crystal = Arithmetic::load_single(crystal_mhz);
+    const DivisorRange range = divisor_range(a, crystal_mhz);
+    v.last_divisor = range.last;
+    v.divisor = range.first;
     check_point(a, dt::positions::divisor_range);
 
-    while (vars_.divisor >= vars_.last_divisor) {
-        const Extended divisor = Arithmetic::load_int16(vars_.divisor);
-        vars_.output_mhz = a.store_single_of(
+    for (std::int16_t d = range.first; d >= range.last; v.divisor = --d) {
+        const Extended divisor = Arithmetic::load_int16(d);
+        const std::uint32_t output_mhz = a.store_single_of(
             [&](auto& s) { return s.divide(s.divide(crystal, divisor), Arithmetic::load_int16(dt::fixed_divide)); });
+        v.output_mhz = output_mhz;
         check_point(a, dt::positions::output_value);
-
-        const bool in_band =
-            compare_single(dt::band_low_mhz, vars_.output_mhz, dt::positions::band_low_test) != Comparison::greater &&
-            compare_single(dt::band_high_mhz, vars_.output_mhz, dt::positions::band_high_test) != Comparison::less;
-        if (in_band) {
-            const bool highlighted = compare_single(vars_.output_mhz, dt::target_low_mhz,
-                                                    dt::positions::target_low_test) == Comparison::greater &&
-                                     compare_single(vars_.output_mhz, dt::target_high_mhz,
-                                                    dt::positions::target_high_test) == Comparison::less;
-            io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, dt::positions::colour);
-            const Extended output_khz =
-                a.multiply(Arithmetic::load_single(vars_.output_mhz), Arithmetic::load_int16(dt::khz_per_mhz));
-            io_.print_table_line(divisor, output_khz);
-            check_point(a, dt::positions::table_line);
-        }
-
+        if (in_band(output_mhz)) print_line(divisor, output_mhz);
         // The 16-bit decrement.
-        if (vars_.divisor == INT16_MIN) raise_error(error_number::overflow, dt::positions::divisor_decrement);
-        vars_.divisor = static_cast<std::int16_t>(vars_.divisor - 1);
+        if (d == INT16_MIN) raise_error(error_number::overflow, dt::positions::divisor_decrement);
     }
     io_.end_line();
+}
+
+bool DivisorLoop::in_band(std::uint32_t output_mhz) {
+    return Arithmetic::compare_single(dt::band_low_mhz, output_mhz) != Comparison::greater &&
+           Arithmetic::compare_single(dt::band_high_mhz, output_mhz) != Comparison::less;
+}
+
+void DivisorLoop::print_line(Extended divisor, std::uint32_t output_mhz) {
+    Arithmetic& a = arithmetic_;
+    const bool highlighted = Arithmetic::compare_single(output_mhz, dt::target_low_mhz) == Comparison::greater &&
+                             Arithmetic::compare_single(output_mhz, dt::target_high_mhz) == Comparison::less;
+    io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, dt::positions::colour);
+    const Extended output_khz =
+        a.multiply(Arithmetic::load_single(output_mhz), Arithmetic::load_int16(dt::khz_per_mhz));
+    io_.print_table_line(divisor, output_khz);
+    check_point(a, dt::positions::table_line);
 }
 
 }  // namespace xtaldiv

@@ -38,8 +38,10 @@ public:
 private:
     // One cycle after the screen is cleared: input, range, table, line end.
     void cycle();
-    // Compare a Single constant with a Single variable, then a check point.
-    Comparison compare_single(std::uint32_t a, std::uint32_t b, ProgramPosition position);
+    // The output value against the band, from the bit patterns.
+    static bool in_band(std::uint32_t output_mhz);
+    // A divisor in the band: colour by the target range, its line, a check point.
+    void print_line(Extended divisor, std::uint32_t output_mhz);
 
     TableIo& io_;
     Arithmetic& arithmetic_;

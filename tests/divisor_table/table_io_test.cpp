@@ -51,5 +51,47 @@ TEST(ConsoleTableIo, PendingBreakEndsBeforeAnyItem) {
     EXPECT_EQ(s.console.row(), 1);
 }
 
+// A screen that asks for a break as it scrolls, as the break key would
+// while a line is being written.
+class BreakOnScroll final : public Display {
+public:
+    BreakOnScroll(BreakRequest& request, DisplayFacts facts) : request_(request), shown_(facts) {}
+    DisplayFacts facts() override { return shown_.facts(); }
+    void before_scroll(const ScreenView& screen) override {
+        request_.set();
+        shown_.before_scroll(screen);
+    }
+    void present(const ScreenView& screen) override { shown_.present(screen); }
+    void close(const ScreenView& screen) override { shown_.close(screen); }
+    const MemoryDisplay& shown() const { return shown_; }
+
+private:
+    BreakRequest& request_;
+    MemoryDisplay shown_;
+};
+
+TEST(ConsoleTableIo, BreakBeforeTheSecondItemLeavesTheFirstWritten) {
+    // On the bottom row of a 40-column screen the first item starts a new
+    // line, which scrolls and asks for the break: the first item is written,
+    // and the break test before the second ends the program.
+    BreakRequest request;
+    BreakOnScroll display(request, DisplayFacts{.columns = 40, .rows = 25});
+    Console console(display);
+    console.initialise();
+    console.clear_window();
+    ScriptedKeyboard keyboard;
+    const BreakCheck break_check(request, keyboard);
+    Arithmetic arithmetic(ArithmeticPath::software);
+    NumericInput input(console, keyboard, break_check, arithmetic);
+    ConsoleTableIo io(console, input, arithmetic, break_check);
+    for (int row = 1; row < 25; ++row) console.new_line();
+
+    EXPECT_THROW(io.print_table_line(Arithmetic::load_int16(29), *extended_from_hex("400590a194d400000000")),
+                 NormalEnd);
+    EXPECT_EQ(display.shown().screen().row_text(25), std::string("\xF6   29 \xF6 2    =    ") + std::string(21, ' '));
+    EXPECT_EQ(console.row(), 25);
+    EXPECT_EQ(console.column(), 20);
+}
+
 }  // namespace
 }  // namespace xtaldiv
