@@ -46,8 +46,8 @@ void NumericInput::edit_line() {
     for (bool finished = false; !finished;) {
         const KeyRun run = take_keys(run_keys);
         int echo_from = line_.entry_length;
-        enter_text(run.text);
-        for (std::size_t i = 0; i < run.keys && !finished; ++i) {
+        enter_text(run.text());
+        for (std::size_t i = 0; i < run.keys() && !finished; ++i) {
             const KeyCode key = editor_key(run_keys[i]);
             if (is_editing_key(key)) {
                 echo(echo_from);

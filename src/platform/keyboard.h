@@ -30,15 +30,27 @@ constexpr bool types_character(KeyCode key) {
 }
 }  // namespace keys
 
-// What one look at the keyboard took, oldest first: `text`, keys that each
+// What one look at the keyboard took, oldest first: text(), keys that each
 // type one printable ASCII character (0x20 .. 0x7E), given as those
 // characters and valid until the keyboard is used again; then the first
-// `keys` of the caller's buffer.
-struct KeyRun {
-    std::span<const std::uint8_t> text;
-    std::size_t keys = 0;
+// `keys` of the caller's buffer. Sixteen bytes, so that it is returned in
+// registers and a layer can hand a look on without copying it.
+class KeyRun {
+public:
+    KeyRun() = default;
+    KeyRun(std::span<const std::uint8_t> text, std::size_t keys)
+        : text_start_(text.data()),
+          text_length_(static_cast<std::uint32_t>(text.size())),
+          keys_(static_cast<std::uint32_t>(keys)) {}
 
-    bool empty() const { return text.empty() && keys == 0; }
+    std::span<const std::uint8_t> text() const { return {text_start_, text_length_}; }
+    std::size_t keys() const { return keys_; }
+    bool empty() const { return text_length_ == 0 && keys_ == 0; }
+
+private:
+    const std::uint8_t* text_start_ = nullptr;
+    std::uint32_t text_length_ = 0;
+    std::uint32_t keys_ = 0;
 };
 
 class Keyboard {

@@ -34,9 +34,10 @@ bool StreamKeyboard::key_waiting() {
 KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
 KeyRun StreamKeyboard::take_run(std::span<KeyCode> out) {
-    KeyRun run = take_decoded(out);
-    while (run.empty() && !ended_ && read_chunk()) run = take_decoded(out);
-    return run;
+    for (;;) {
+        const KeyRun run = take_decoded(out);
+        if (!run.empty() || ended_ || !read_chunk()) return run;
+    }
 }
 
 KeyRun StreamKeyboard::take_decoded(std::span<KeyCode> out) {

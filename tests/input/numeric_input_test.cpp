@@ -265,9 +265,7 @@ public:
     KeyRun take_run(std::span<KeyCode> out) override {
         text_.clear();
         for (; next_ < keys_.size() && is_text(keys_[next_]); ++next_) text_.push_back(keys_[next_] & 0xFF);
-        KeyRun run = Keyboard::take_run(out);
-        run.text = text_;
-        return run;
+        return {text_, Keyboard::take_run(out).keys()};
     }
     bool input_ended() override { return next_ == keys_.size(); }
     void wait(const std::atomic<bool>&) override {}

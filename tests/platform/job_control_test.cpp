@@ -166,7 +166,7 @@ TEST(JobControlledKeyboard, EachLookServesPendingFlagsFirst) {
         flags.resized = true;
         if (as_run) {
             std::array<KeyCode, 8> run{};
-            EXPECT_EQ(keyboard.take_run(run).keys, 3u);
+            EXPECT_EQ(keyboard.take_run(run).keys(), 3u);
         } else {
             EXPECT_TRUE(keyboard.key_waiting());
         }

@@ -61,8 +61,8 @@ std::vector<KeyCode> take_one(Keyboard& keyboard) {
 // The keys a look took: its text's, then those in `out`.
 std::vector<KeyCode> keys_of(const KeyRun& run, std::span<const KeyCode> out) {
     std::vector<KeyCode> keys;
-    for (const std::uint8_t c : run.text) keys.push_back(pc_keys::plain_key(c));
-    keys.insert(keys.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(run.keys));
+    for (const std::uint8_t c : run.text()) keys.push_back(pc_keys::plain_key(c));
+    keys.insert(keys.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(run.keys()));
     return keys;
 }
 
@@ -253,14 +253,14 @@ TEST(Keyboard, ARunEndsAtItsFirstKeyThatTypesNoCharacter) {
         "7\x1b[D89\n");
     std::array<KeyCode, 8> run{};
     KeyRun look = keyboard.take_run(run);
-    EXPECT_EQ(std::string(look.text.begin(), look.text.end()), "56");
+    EXPECT_EQ(std::string(look.text().begin(), look.text().end()), "56");
     EXPECT_EQ(keys_of(look, run), (std::vector<KeyCode>{k5, pc_keys::plain_key('6'), keys::escape}));
     look = keyboard.take_run(run);
-    EXPECT_TRUE(look.text.empty());
+    EXPECT_TRUE(look.text().empty());
     EXPECT_EQ(keys_of(look, run), (std::vector<KeyCode>{pc_keys::plain_key('7'), keys::left_arrow}));
     look = keyboard.take_run(run);
-    EXPECT_EQ(std::string(look.text.begin(), look.text.end()), "89");
-    EXPECT_EQ(look.keys, 1u);
+    EXPECT_EQ(std::string(look.text().begin(), look.text().end()), "89");
+    EXPECT_EQ(look.keys(), 1u);
 }
 
 TEST(ScriptedKeyboard, KeysInOrderThenTheEnd) {

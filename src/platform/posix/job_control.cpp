@@ -99,7 +99,7 @@ bool JobControlledKeyboard::key_waiting() {
     return keys_.key_waiting();
 }
 
-KeyRun JobControlledKeyboard::take_run(std::span<KeyCode> out) {
+KeyRun JobControlledKeyboard::serve_and_take_run(std::span<KeyCode> out) {
     job_.service();
     return keys_.take_run(out);
 }

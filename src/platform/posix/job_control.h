@@ -66,12 +66,18 @@ public:
 
     bool key_waiting() override;
     KeyCode take_key() override { return keys_.take_key(); }
-    KeyRun take_run(std::span<KeyCode> out) override;
+    // The common look, with no flag set, goes straight on to the keyboard.
+    KeyRun take_run(std::span<KeyCode> out) override {
+        if (job_.pending()) return serve_and_take_run(out);
+        return keys_.take_run(out);
+    }
     bool input_ended() override { return keys_.input_ended(); }
     void wait(const std::atomic<bool>& wake) override;
     void discard_waiting() override { keys_.discard_waiting(); }
 
 private:
+    [[gnu::noinline]] KeyRun serve_and_take_run(std::span<KeyCode> out);  // kept apart: flags are rarely set
+
     Keyboard& keys_;
     JobControl& job_;
 };
