@@ -111,8 +111,6 @@ constexpr std::array<KeyCode, 128> ss3_keys = [] {
     return keys;
 }();
 
-bool printable(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - 0x20) < 0x5F; }  // 0x20 .. 0x7E
-
 }  // namespace
 
 KeyCode with_modifier(const KeyVariants& key, int modifier) {
@@ -126,13 +124,6 @@ KeyCode with_modifier(const KeyVariants& key, int modifier) {
 }
 
 KeyCode plain_key(std::uint8_t byte) { return byte < 0x80 ? plain_keys[byte] : KeyCode{0}; }
-
-std::size_t printable_length(std::span<const std::uint8_t> bytes) {
-    const auto* end = bytes.data() + bytes.size();
-    const auto* byte = bytes.data();
-    while (byte != end && printable(*byte)) ++byte;
-    return static_cast<std::size_t>(byte - bytes.data());
-}
 
 std::size_t printable_keys(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) {
     const std::size_t limit = std::min(bytes.size(), out.size());

@@ -26,9 +26,17 @@ KeyCode with_modifier(const KeyVariants& key, int modifier);
 
 // A byte below 0x80 typed on its own.
 KeyCode plain_key(std::uint8_t byte);
-// How many bytes from the front of `bytes` are printable ASCII (0x20 ..
-// 0x7E): each typed on its own is the key of that character.
-std::size_t printable_length(std::span<const std::uint8_t> bytes);
+// Printable ASCII: 0x20 .. 0x7E.
+constexpr bool printable(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - 0x20) < 0x5F; }
+// How many bytes from the front of `bytes` are printable ASCII: each typed
+// on its own is the key of that character. Inline: a pipe's every look
+// runs it.
+inline std::size_t printable_length(std::span<const std::uint8_t> bytes) {
+    const auto* end = bytes.data() + bytes.size();
+    const auto* byte = bytes.data();
+    while (byte != end && printable(*byte)) ++byte;
+    return static_cast<std::size_t>(byte - bytes.data());
+}
 // plain_key of the bytes from the front of `bytes` that are printable ASCII
 // (0x20 .. 0x7E), into `out`, up to the first other byte or as many as `out`
 // holds. Returns how many.

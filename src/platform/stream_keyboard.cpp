@@ -34,10 +34,17 @@ bool StreamKeyboard::key_waiting() {
 KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
 KeyRun StreamKeyboard::take_run(std::span<KeyCode> out) {
-    for (;;) {
+    const KeyRun run = take_decoded(out);
+    if (!run.empty() || ended_) return run;
+    return read_and_take_run(out);
+}
+
+KeyRun StreamKeyboard::read_and_take_run(std::span<KeyCode> out) {
+    while (!ended_ && read_chunk()) {
         const KeyRun run = take_decoded(out);
-        if (!run.empty() || ended_ || !read_chunk()) return run;
+        if (!run.empty()) return run;
     }
+    return {};
 }
 
 KeyRun StreamKeyboard::take_decoded(std::span<KeyCode> out) {

@@ -44,7 +44,9 @@ private:
     // False when nothing could be read without blocking, and at the end of
     // the input when the decoder had no key left.
     bool read_chunk();
-    KeyRun take_decoded(std::span<KeyCode> out);    // take_run without a read
+    KeyRun take_decoded(std::span<KeyCode> out);  // take_run without a read
+    // take_run once what was read is used up; kept apart from the common look.
+    [[gnu::noinline]] KeyRun read_and_take_run(std::span<KeyCode> out);
     std::span<const std::uint8_t> take_text();      // the printable bytes next in the chunk
     std::size_t take_keys(std::span<KeyCode> out);  // the keys of the queue and the chunk
 
