@@ -128,7 +128,7 @@ unsigned digit_value(unsigned char c) {
 }
 
 // The base form after "&": H, O or Q, B, or octal by default; 16 bits.
-Conversion base_form(Scanner& in) {
+Extended base_form(Scanner& in) {
     in.take();  // the "&"
     unsigned base = 8;
     switch (in.peek()) {
@@ -162,16 +162,21 @@ Conversion base_form(Scanner& in) {
     }
     const auto as_int16 =
         static_cast<std::int16_t>(a >= 0x8000 ? static_cast<std::int32_t>(a) - 0x10000 : static_cast<std::int32_t>(a));
-    return {Arithmetic::load_int16(as_int16), in.used()};
+    return Arithmetic::load_int16(as_int16);
 }
 
 }  // namespace
 
-Conversion text_to_real(Arithmetic& arithmetic, std::string_view text) {
+Extended text_to_real(Arithmetic& arithmetic, std::string_view text, int& used) {
     Scanner in(text);
-    if (in.peek() == '&') return base_form(in);
+    if (in.peek() == '&') {
+        const Extended value = base_form(in);
+        used = in.used();
+        return value;
+    }
     const DecimalText decimal = scan_decimal(in);
-    return {decimal_value(arithmetic, decimal), in.used()};
+    used = in.used();
+    return decimal_value(arithmetic, decimal);
 }
 
 }  // namespace xtaldiv
