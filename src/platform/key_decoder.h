@@ -67,10 +67,11 @@ public:
     std::size_t feed_printable(std::span<const std::uint8_t> bytes, std::span<KeyCode> out) const {
         return state_ == State::ground ? pc_keys::printable_keys(bytes, out) : 0;
     }
-    // How many bytes from the front of `bytes` feed would decode each as the
-    // key of that printable ASCII character (0x20 .. 0x7E, no sequence under
-    // way); taking them changes nothing here.
-    std::size_t printable_length(std::span<const std::uint8_t> bytes) const {
+    // How many bytes from `bytes` on feed would decode each as the key of
+    // that printable ASCII character (0x20 .. 0x7E, no sequence under way),
+    // up to a stop byte (pc_keys::printable_length); taking them changes
+    // nothing here.
+    std::size_t printable_length(const std::uint8_t* bytes) const {
         return state_ == State::ground ? pc_keys::printable_length(bytes) : 0;
     }
     // The sequence under way ends here: what was collected becomes its key

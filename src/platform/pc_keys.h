@@ -28,14 +28,14 @@ KeyCode with_modifier(const KeyVariants& key, int modifier);
 KeyCode plain_key(std::uint8_t byte);
 // Printable ASCII: 0x20 .. 0x7E.
 constexpr bool printable(std::uint8_t byte) { return static_cast<std::uint8_t>(byte - 0x20) < 0x5F; }
-// How many bytes from the front of `bytes` are printable ASCII: each typed
-// on its own is the key of that character. Inline: a pipe's every look
-// runs it.
-inline std::size_t printable_length(std::span<const std::uint8_t> bytes) {
-    const auto* end = bytes.data() + bytes.size();
-    const auto* byte = bytes.data();
-    while (byte != end && printable(*byte)) ++byte;
-    return static_cast<std::size_t>(byte - bytes.data());
+// How many bytes from `bytes` on are printable ASCII: each typed on its own
+// is the key of that character. A byte that is not must come after them (a
+// stop byte: the pipe keyboard keeps a 0 after what it has read), so that
+// only the bytes themselves are tested. Inline: a pipe's every look runs it.
+inline std::size_t printable_length(const std::uint8_t* bytes) {
+    const std::uint8_t* byte = bytes;
+    while (printable(*byte)) ++byte;
+    return static_cast<std::size_t>(byte - bytes);
 }
 // plain_key of the bytes from the front of `bytes` that are printable ASCII
 // (0x20 .. 0x7E), into `out`, up to the first other byte or as many as `out`

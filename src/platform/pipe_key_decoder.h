@@ -25,10 +25,10 @@ public:
         if (taken > 0) after_cr_ = false;
         return taken;
     }
-    // The printable ASCII from the front of `bytes` that feed would decode
-    // each as the key of that character (KeyDecoder::printable_length),
+    // The printable ASCII from `bytes` on, up to a stop byte, that feed would
+    // decode each as the key of that character (KeyDecoder::printable_length),
     // taken as feed would take them; returns how many.
-    std::size_t take_printable(std::span<const std::uint8_t> bytes) {
+    std::size_t take_printable(const std::uint8_t* bytes) {
         const std::size_t taken = decoder_.printable_length(bytes);
         if (taken > 0) after_cr_ = false;
         return taken;

@@ -8,7 +8,7 @@ namespace xtaldiv {
 
 bool StreamKeyboard::read_chunk() {
     if (!input_readable(fd_)) return false;
-    const ssize_t count = read(fd_, chunk_.data(), chunk_.size());
+    const ssize_t count = read(fd_, chunk_.data(), chunk_size);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (count <= 0) {
         ended_ = true;
@@ -17,6 +17,7 @@ bool StreamKeyboard::read_chunk() {
     }
     chunk_length_ = static_cast<std::size_t>(count);
     chunk_position_ = 0;
+    chunk_[chunk_length_] = stop_byte;
     return true;
 }
 
@@ -52,8 +53,8 @@ KeyRun StreamKeyboard::take_decoded(std::span<KeyCode> out) {
     if (!keys_.empty()) return {{}, take_keys(out)};
     const std::span<const std::uint8_t> text = take_text();
     // Most looks: a line's text and its Enter.
-    if (!text.empty() && chunk_position_ < chunk_length_ && !out.empty() &&
-        decoder_.take_line_end(chunk_[chunk_position_])) {
+    // The stop byte after the chunk is no line end.
+    if (!text.empty() && !out.empty() && decoder_.take_line_end(chunk_[chunk_position_])) {
         ++chunk_position_;
         out[0] = keys::enter;
         return {text, 1};
@@ -62,10 +63,10 @@ KeyRun StreamKeyboard::take_decoded(std::span<KeyCode> out) {
 }
 
 std::span<const std::uint8_t> StreamKeyboard::take_text() {
-    const auto rest = std::span<const std::uint8_t>(chunk_).first(chunk_length_).subspan(chunk_position_);
+    const std::uint8_t* rest = chunk_.data() + chunk_position_;
     const std::size_t length = decoder_.take_printable(rest);
     chunk_position_ += length;
-    return rest.first(length);
+    return {rest, length};
 }
 
 std::size_t StreamKeyboard::take_keys(std::span<KeyCode> out) {

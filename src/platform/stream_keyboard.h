@@ -51,7 +51,9 @@ private:
     std::size_t take_keys(std::span<KeyCode> out);  // the keys of the queue and the chunk
 
     int fd_;
-    std::array<std::uint8_t, chunk_size> chunk_{};
+    // What was read, then a stop byte (not printable) for take_text's scan.
+    static constexpr std::uint8_t stop_byte = 0;
+    std::array<std::uint8_t, chunk_size + 1> chunk_{};
     std::size_t chunk_length_ = 0;
     std::size_t chunk_position_ = 0;
     bool ended_ = false;
