@@ -153,8 +153,7 @@ Extended NumericInput::read_real_item() {
     skip_blanks();
     const auto* start = reinterpret_cast<const char*>(line_.characters.data()) + line_.read_position;
     int used = 0;
-    const Extended value =
-        text_to_real(arithmetic_, std::string_view(start, static_cast<std::size_t>(line_.remaining_length)), used);
+    const Extended value = text_to_real(arithmetic_, start, used);  // the entry line ends in a 0
     advance(used);
     skip_blanks();
     if (line_.remaining_length > 0 && line_.characters[static_cast<std::size_t>(line_.read_position)] == ',') {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "input/power_of_ten.h"
 
@@ -12,16 +13,16 @@ namespace {
 // Reads characters from the front of the text; used() counts those taken.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(const char* text) : text_(text) {}
 
-    bool at_end() const { return position_ >= text_.size(); }
-    // The next character, or 0 at the end (0 is not part of any form).
-    unsigned char peek() const { return at_end() ? 0 : static_cast<unsigned char>(text_[position_]); }
+    // The next character; 0 at the end (0 is not part of any form, so no
+    // character is ever taken past it).
+    unsigned char peek() const { return static_cast<unsigned char>(text_[position_]); }
     void take() { ++position_; }
     int used() const { return static_cast<int>(position_); }
 
 private:
-    std::string_view text_;
+    const char* text_;
     std::size_t position_ = 0;
 };
 
@@ -167,7 +168,7 @@ Extended base_form(Scanner& in) {
 
 }  // namespace
 
-Extended text_to_real(Arithmetic& arithmetic, std::string_view text, int& used) {
+Extended text_to_real(Arithmetic& arithmetic, const char* text, int& used) {
     Scanner in(text);
     if (in.peek() == '&') {
         const Extended value = base_form(in);
@@ -177,6 +178,13 @@ Extended text_to_real(Arithmetic& arithmetic, std::string_view text, int& used) 
     const DecimalText decimal = scan_decimal(in);
     used = in.used();
     return decimal_value(arithmetic, decimal);
+}
+
+Conversion text_to_real(Arithmetic& arithmetic, std::string_view text) {
+    const std::string terminated(text);  // the characters available, then a 0
+    Conversion conversion;
+    conversion.value = text_to_real(arithmetic, terminated.c_str(), conversion.used);
+    return conversion;
 }
 
 }  // namespace xtaldiv

@@ -18,15 +18,14 @@ inline constexpr int exponent_limit = 9999;
 inline constexpr int decimal_exponent_limit = 4933;
 inline constexpr std::uint32_t overflow_value_bits = 0x7F000000;  // 2^127 as a Single
 
-// `text` holds exactly the characters available (CP437 bytes). The value
-// comes back in registers and `used` is set: the line editor's form, which
-// spares its caller from reading the value back through memory.
-Extended text_to_real(Arithmetic& arithmetic, std::string_view text, int& used);
+// The line editor's form: `text` ends in a 0 byte (an entry line does),
+// which no form contains, so the scan ends at it, or at any 0 before it,
+// without counting characters. The value comes back in registers and `used`
+// is set, which spares the caller from reading the value back through
+// memory.
+Extended text_to_real(Arithmetic& arithmetic, const char* text, int& used);
 
-inline Conversion text_to_real(Arithmetic& arithmetic, std::string_view text) {
-    Conversion conversion;
-    conversion.value = text_to_real(arithmetic, text, conversion.used);
-    return conversion;
-}
+// `text` holds exactly the characters available (CP437 bytes).
+Conversion text_to_real(Arithmetic& arithmetic, std::string_view text);
 
 }  // namespace xtaldiv

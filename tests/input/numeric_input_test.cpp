@@ -164,8 +164,16 @@ TEST(ReadRealItem, FirstItemOfTheLine) {
     };
     const std::vector<Case> cases = {
         {"14, 15", 0x41600000u, 4},  // past the comma and the blank after it
-        {"14 MHz", 0x41600000u, 3},  {"abc", 0x00000000u, 0}, {"  \t\n14", 0x41600000u, 6},
-        {"14  ,15", 0x41600000u, 5}, {"", 0x00000000u, 0},    {"-0.5", 0xBF000000u, 4},
+        {"14 MHz", 0x41600000u, 3},
+        {"abc", 0x00000000u, 0},
+        {"  \t\n14", 0x41600000u, 6},
+        {"14  ,15", 0x41600000u, 5},
+        {"", 0x00000000u, 0},
+        {"-0.5", 0xBF000000u, 4},
+        {std::string("2.5\0"
+                     "7",
+                     5),
+         0x40200000u, 3},  // a key without a character enters a 0: the number ends
     };
     for (const Case& c : cases) {
         Entry e;
