@@ -19,7 +19,16 @@ int spare_rows(int height) { return std::max(128, height); }
 // The codes shown blank: a row's text ends before its last cell that is not.
 bool blank(std::uint8_t code) { return code == space || code == 0; }
 
-void fill_cells(Cell* cells, int n, Cell cell) { std::fill(cells, cells + n, cell); }
+// n copies of `cell`. The cell is copied as one 16-bit value: so the
+// compiler spreads it over a vector in registers, not through memory (a
+// store read back wider, which stalls).
+void fill_cells(Cell* cells, int n, Cell cell) {
+    static_assert(sizeof(Cell) == sizeof(std::uint16_t));
+    std::uint16_t value = 0;
+    std::memcpy(&value, &cell, sizeof value);
+    void* const to = cells;
+    for (int i = 0; i < n; ++i) std::memcpy(static_cast<char*>(to) + i * sizeof value, &value, sizeof value);
+}
 
 // n cells from n codes in one attribute. The codes never lie in the grid:
 // saying so spares the compiler a check for overlap on every put.
