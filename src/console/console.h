@@ -135,9 +135,12 @@ private:
     // Per grid row, the columns changed since the display last got the grid.
     ChangedRows changes_;
     ScreenView view_;
+    // Column and row kept apart: side by side the compiler copies the two to
+    // the view as one 64-bit load, which waits for the two 32-bit stores of
+    // the operation before (a scroll reads them just after the last one).
     int column_ = 1;
-    int row_ = 1;
     bool pending_wrap_ = false;
+    int row_ = 1;
     TextAttribute attribute_ = 7;
     int border_ = 0;
     bool hidden_ = true;
