@@ -26,7 +26,9 @@ std::size_t write_text_columns(const ScreenView& screen, int row, ChangedColumns
         size = static_cast<std::size_t>(text.first - 1);
         std::memset(out, ' ', size);
         // Each glyph copies all four bytes; the next one overwrites what is
-        // not part of it.
+        // not part of it. Four glyphs a pass: a glyph is five steps, and the
+        // loop's own three would be a third of the work.
+#pragma GCC unroll 4
         for (int column = text.first - 1; column < end; ++column) {
             const Utf8Glyph& glyph = cp437_utf8_glyphs[cells[column].code];
             std::memcpy(out + size, glyph.bytes, sizeof glyph.bytes);
