@@ -341,7 +341,8 @@ void Console::move_to_column(int n) {
     resolve_pending_wrap();
     int t = n - 1;
     if (t < 0 || t > 255) t = 0;
-    const int target = t % width_ + 1;
+    // Mostly inside the row: no division then.
+    const int target = (t < width_ ? t : t % width_) + 1;
     if (target < column_) line_end();
     if (target > column_) {
         // The spaces end left of the target, inside the row.

@@ -363,6 +363,8 @@ TEST(ConsoleMoveToColumn, TargetsAndNewLines) {
         {"81 is column 1 on 80 columns", facts(80, 25), 1, 3, 81, 1, 3, 0},
         {"80 from column 1", facts(80, 25), 1, 3, 80, 80, 3, 79},
         {"60 on 40 columns is column 20", facts(40, 25), 30, 3, 60, 20, 4, 19},
+        {"40 from column 1 on 40 columns", facts(40, 25), 1, 3, 40, 40, 3, 39},
+        {"41 is column 1 on 40 columns", facts(40, 25), 1, 3, 41, 1, 3, 0},
     };
     for (const auto& c : cases) {
         Screen s(c.facts);
