@@ -26,10 +26,12 @@ PY
 )
 [ "${#files[@]}" -gt 0 ] || { echo "lint: no sources of src/ or tools/ in $database" >&2; exit 1; }
 
+# GCC's link-time optimisation flags mean nothing to clang: not warned about.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if printf '%s\n' "${files[@]}" | sort -u |
-    xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' >"$log" 2>&1; then
+    xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' \
+      --extra-arg=-Wno-ignored-optimization-argument >"$log" 2>&1; then
   echo "lint: ${#files[@]} files, no warnings"
 else
   grep -E 'warning:|error:' "$log" | sort -u >&2 || cat "$log" >&2
