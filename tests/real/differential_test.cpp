@@ -4,6 +4,7 @@
 // builds, XTALDIV_DIFF_SEED picks another sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -26,13 +27,14 @@ public:
     explicit OperandGenerator(std::uint64_t seed) : rng_(seed) {}
 
     std::pair<Extended, Extended> next() {
-        switch (below(12)) {
+        switch (below(13)) {
             case 0: return {any(), any()};
             case 1: return cancellation();
             case 2: return product_edge();
             case 3: return quotient_edge();
             case 4: return denormal_tie();
             case 5: return alignment();
+            case 6: return short_divisor();
             default: return {operand(), operand()};
         }
     }
@@ -190,6 +192,29 @@ private:
             exp_a = bit() ? Extended::max_exp - 1 - static_cast<int>(below(3)) : d + 1 + static_cast<int>(below(3));
         const Extended a = normal(exp_a), b = normal(exp_a - d);
         return bit() ? std::pair{a, b} : std::pair{b, a};
+    }
+    // A divisor of 1 to 34 significant bits (the division takes those of up
+    // to 32 apart) over a multiple of it, give or take a little (exact
+    // quotients and remainders next to 0 and to the divisor), or anything;
+    // the quotient in the middle of the range, in the denormals (where it
+    // can round at an exact half) or past the largest finite.
+    std::pair<Extended, Extended> short_divisor() {
+        const int width = 1 + static_cast<int>(below(34));
+        const std::uint64_t d = patterned() >> (64 - width) | (1ULL << (width - 1));
+        std::uint64_t multiple = d * (bit() ? word() >> width : below(1ULL << below(64 - width)) + 1);
+        if (bit()) multiple = nudge(multiple);
+        if (multiple == 0) multiple = d;
+        const std::uint64_t sig = below(3) == 0 ? patterned() | integer_bit : multiple << __builtin_clzll(multiple);
+        // The quotient's biased exponent, then a divisor's that leaves the
+        // dividend's in range.
+        int target = Extended::bias + static_cast<int>(below(40)) - 20;
+        if (below(3) == 0) target = static_cast<int>(below(70)) - 68;
+        if (below(8) == 0) target = Extended::max_exp - 3 + static_cast<int>(below(4));
+        const int low = std::max(1, Extended::bias - target + 1);
+        const int high = std::min(Extended::max_exp - 1, Extended::max_exp - 1 + Extended::bias - target);
+        const int exp_b = low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1)));
+        return {Extended::make(bit(), target + exp_b - Extended::bias, sig),
+                Extended::make(bit(), exp_b, d << (64 - width))};
     }
     static int clamp_exp(int exp) { return exp < 1 ? 1 : exp > Extended::max_exp - 1 ? Extended::max_exp - 1 : exp; }
 

@@ -97,6 +97,17 @@ const BinaryCase binary_cases[] = {
     {"quotient above half the smallest denormal", Binary::divide, min_normal, "403effffffffffffffff", min_denormal,
      "-"},
     {"product far below the denormals", Binary::multiply, min_denormal, min_denormal, plus_zero, "-"},
+    // Divisors of few significant bits (3, 5, 10 times powers of two).
+    {"exact quotient at 1.5 denormal units: to even", Binary::divide, "00289000000000000000", "4064c000000000000000",
+     "00000000000000000002", "-"},
+    {"exact quotient at 2.5 denormal units: to even", Binary::divide, "0028f000000000000000", "4064c000000000000000",
+     "00000000000000000002", "-"},
+    {"short divisor, exact quotient", Binary::divide, "4002a000000000000000", "4001a000000000000000",
+     "40008000000000000000", "-"},
+    {"short divisor, dividend's significand smaller", Binary::divide, "4001e000000000000000", "4001a000000000000000",
+     "3fffb333333333333333", "-"},
+    {"one tenth", Binary::divide, one, "4002a000000000000000", "3ffbcccccccccccccccd", "-"},
+    {"short divisor, quotient overflows", Binary::divide, max_finite, "3ffdc000000000000000", plus_inf, "O"},
     // Overflow: infinity with the overflow flag.
     {"largest finite times one", Binary::multiply, max_finite, one, max_finite, "-"},
     {"largest finite doubled", Binary::multiply, max_finite, two, plus_inf, "O"},
@@ -348,12 +359,13 @@ TEST_P(Operations, NormalQuotientsAreTheExactOnesRounded) {
             case 2: return r & 0xFFFFFFFF00000000ULL;  // low half zero
             case 3: return top | (r & 0xFFFFFFFFULL);  // smallest top half
             case 4: return ~std::uint64_t{0} - (r & 0xFF);
+            case 5: return r & (~std::uint64_t{0} << (63 - random() % 33));  // 1 to 33 significant bits
             default: return r;
         }
     };
     for (int i = 0; i < 200000; ++i) {
-        const std::uint64_t sb = significand(i % 7);
-        std::uint64_t sa = significand((i / 7) % 7);
+        const std::uint64_t sb = significand(i % 8);
+        std::uint64_t sa = significand((i / 8) % 8);
         if (i % 11 == 0) sa = sb + (random() & 3) - 2;             // next to the divisor
         if (i % 13 == 0) sa = top | (sb >> ((random() & 1) + 1));  // halves and quarters of it
         if ((sa & top) == 0) sa |= top;

@@ -64,16 +64,6 @@ void Arithmetic::record_fault(Operation op, ExceptionFlags flags, Extended a, Ex
     reset();
 }
 
-bool Arithmetic::soft_stored(Extended value, ExceptionFlags flags, std::uint32_t& bits) {
-    bits = soft::store_single(value, flags);
-    return !flags.any();
-}
-
-bool Arithmetic::soft_stored(Extended value, ExceptionFlags flags, std::int16_t& value_stored) {
-    value_stored = soft::store_int16(value, flags);
-    return !flags.any();
-}
-
 Comparison Arithmetic::compare(Extended a, Extended b) {
     if (a.is_nan() || b.is_nan()) return Comparison::unordered;
     if (a.is_zero() && b.is_zero()) return Comparison::equal;

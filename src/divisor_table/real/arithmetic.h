@@ -10,7 +10,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "divisor_table/real/exception_flags.h"
 #include "divisor_table/real/extended.h"
+#include "divisor_table/real/soft_extended.h"
 #include "divisor_table/real/x87_arithmetic.h"
 
 namespace xtaldiv {
@@ -23,33 +25,12 @@ ArithmeticPath default_arithmetic_path();
 
 enum class Comparison { less, equal, greater, unordered };
 
-// The exceptions an operation can meet that are unmasked faults; the others
-// (denormal operand, underflow, inexact) never are.
-struct ExceptionFlags {
-    bool invalid = false;
-    bool divide_by_zero = false;
-    bool overflow = false;
-    constexpr bool any() const { return invalid || divide_by_zero || overflow; }
-};
-
 // Which operation met the exception: decides the run-time error number.
 enum class Operation { add, subtract, multiply, divide, round_to_integer, store_single, store_int16 };
 
 // The run-time error number of a fault: by its exception and the operation
 // that met it.
 std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b);
-
-namespace soft {
-// The software add, subtract, multiply and divide (soft_extended.cpp) with
-// the flags of a whole chain gathered, for one look at its end.
-struct Unchecked {
-    Extended add(Extended a, Extended b);
-    Extended subtract(Extended a, Extended b);
-    Extended multiply(Extended a, Extended b);
-    Extended divide(Extended a, Extended b);
-    ExceptionFlags flags;
-};
-}  // namespace soft
 
 // One path's operations (soft_extended.h or x87_arithmetic.h), each
 // reporting the exceptions it met in its flags. The path is chosen once:
@@ -179,9 +160,16 @@ private:
     template <typename Result, typename Steps>
     Result store_chain(Steps steps);
     // The store that ends a software chain, whose flags come along: true,
-    // and the value stored, when neither the chain nor the store met a fault.
-    static bool soft_stored(Extended value, ExceptionFlags flags, std::uint32_t& bits);
-    static bool soft_stored(Extended value, ExceptionFlags flags, std::int16_t& value_stored);
+    // and the value stored, when neither the chain nor the store met a fault
+    // (inline: the store of a normal value is a few steps).
+    static bool soft_stored(Extended value, ExceptionFlags flags, std::uint32_t& bits) {
+        bits = soft::store_single(value, flags);
+        return !flags.any();
+    }
+    static bool soft_stored(Extended value, ExceptionFlags flags, std::int16_t& value_stored) {
+        value_stored = soft::store_int16(value, flags);
+        return !flags.any();
+    }
     void checked_store(Extended value, std::uint32_t& bits) { bits = store_single(value); }
     void checked_store(Extended value, std::int16_t& value_stored) { value_stored = store_int16(value); }
 

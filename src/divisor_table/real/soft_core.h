@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "divisor_table/real/arithmetic.h"
+#include "divisor_table/real/exception_flags.h"
 #include "divisor_table/real/extended.h"
 
 namespace xtaldiv::soft {
@@ -104,6 +104,18 @@ constexpr u128 round_high_half(u128 x) {
 constexpr std::uint64_t round_by(std::uint64_t kept, std::uint64_t rest, std::uint64_t half) {
     const bool up = rest > half || (rest == half && (kept & 1) != 0);
     return kept + (up ? 1 : 0);
+}
+
+// The quotient's bits below its last place as round_pack_normalised reads
+// them, from the remainder r of a division by d (r < d): half (bit 63) when
+// 2r is d, above half when 2r is more, and bit 0 for "not exact". Rounding
+// at that place, or higher up for a denormal result, asks no more of them
+// than whether they are below, at or above half, and whether they are zero.
+constexpr std::uint64_t rest_of_quotient(std::uint64_t r, std::uint64_t d) {
+    if (r == 0) return 0;
+    const std::uint64_t rest_of_d = d - r;  // 2r compared with d, without overflow
+    if (r < rest_of_d) return 1;
+    return r == rest_of_d ? integer_bit : integer_bit | 1;
 }
 
 // sig * 2^-count rounded to an integer, nearest even (count > 0).

@@ -1,8 +1,9 @@
 // The four operations and FRNDINT in software. Each one settles the special
 // operands first (unsupported formats, NaNs, infinities, zeros), then forms
 // the exact result of the finite operands, with every lost bit jammed into
-// bit 0, and leaves through round_pack or round_pack_normalised. Multiply and
-// divide go straight to the finite part when both operands are normal.
+// bit 0, and leaves through round_pack or round_pack_normalised. The usual
+// cases, two normal operands, are inline in soft_extended.h; these are the
+// parts they call.
 #include "divisor_table/real/soft_extended.h"
 
 #include "divisor_table/real/soft_core.h"
@@ -38,20 +39,6 @@ std::uint64_t divide_below(std::uint64_t high, std::uint64_t low, std::uint64_t 
     return (q_high << 32) | q_low;
 }
 
-// The quotient's bits below its last place as round_pack_normalised reads
-// them, from the remainder r of a division by d (r < d): half (bit 63) when
-// 2r is d, above half when 2r is more, and bit 0 for "not exact". Rounding
-// at that place, or higher up for a denormal result, asks no more of them
-// than whether they are below, at or above half, and whether they are zero.
-std::uint64_t rest_of_quotient(std::uint64_t r, std::uint64_t d) {
-    if (r == 0) return 0;
-    const std::uint64_t rest_of_d = d - r;  // 2r compared with d, without overflow
-    if (r < rest_of_d) return 1;
-    return r == rest_of_d ? integer_bit : integer_bit | 1;
-}
-
-// The sum of two finite, non-zero operands (ub's sign already that of the
-// addend) rounded once.
 // A significand shifted right by d places, as the part above the binary
 // point of the larger operand's last place and 64 bits below it; what falls
 // further is jammed into bit 0.
@@ -67,6 +54,8 @@ Aligned align(std::uint64_t sig, std::int32_t d) {
     if (d < 128) return {0, (sig >> (d - 64)) | ((sig << (128 - d)) != 0 ? 1 : 0)};
     return {0, 1};
 }
+
+}  // namespace
 
 // The sum of two finite, non-zero operands (ub's sign already that of the
 // addend) rounded once: the smaller one aligned below the larger, 64 guard
@@ -91,10 +80,8 @@ Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flag
 }
 
 // The operands other than two normal ones: their kinds settled, then the
-// finite ones added as above. Kept out of line (as multiply_special and
-// divide_special below), so that the usual call with two normal operands
-// saves no registers for this part.
-[[gnu::noinline]] Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
+// finite ones added as above.
+Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
     Unpacked ua = unpack(a);
     Unpacked ub = unpack(b);
     if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
@@ -112,17 +99,6 @@ Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flag
     return add_finite(ua, ub, flags);
 }
 
-Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
-    if (!is_normal(a) || !is_normal(b)) return add_special(a, b, negate_b, flags);
-    return add_finite(unpack_normal(a), unpack_normal(negate_b ? b.negated() : b), flags);
-}
-
-}  // namespace
-
-Extended add(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, false, flags); }
-
-Extended subtract(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, true, flags); }
-
 namespace {
 
 // sig_a * sig_b * 2^(exp_a + exp_b - 2 bias - 126), rounded once. The
@@ -131,6 +107,8 @@ Extended multiply_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Exce
     const u128 product = static_cast<u128>(ua.sig) * ub.sig;
     return round_pack_top(sign, ua.exp + ub.exp - Extended::bias + 1, product, flags);
 }
+
+}  // namespace
 
 // One 64-bit quotient digit in [2^63, 2^64) (the dividend is halved when it
 // is the larger significand). Its remainder decides the rounding alone:
@@ -144,7 +122,10 @@ Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Except
     return round_pack_normalised(sign, exp, quotient, rest_of_quotient(remainder, ub.sig), flags);
 }
 
-// The operands other than two normal ones, as add_special.
+namespace {
+
+// The operands other than two normal ones, as add_special. Out of line, so
+// that the usual call with two normal operands saves no registers for it.
 [[gnu::noinline]] Extended multiply_special(Extended a, Extended b, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
@@ -159,7 +140,9 @@ Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Except
     return multiply_finite(sign, ua, ub, flags);
 }
 
-[[gnu::noinline]] Extended divide_special(Extended a, Extended b, ExceptionFlags& flags) {
+}  // namespace
+
+Extended divide_special(Extended a, Extended b, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
     if (ua.kind == Kind::unsupported || ub.kind == Kind::unsupported) return invalid_result(flags);
@@ -181,27 +164,13 @@ Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Except
     return divide_finite(sign, ua, ub, flags);
 }
 
-}  // namespace
-
 Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {
     if (is_normal(a) && is_normal(b))
         return multiply_finite(a.sign() != b.sign(), unpack_normal(a), unpack_normal(b), flags);
     return multiply_special(a, b, flags);
 }
 
-Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
-    if (!is_normal(a) || !is_normal(b)) return divide_special(a, b, flags);
-    // A divisor of significand 2^63 (a power of two, such as 2) leaves the
-    // dividend's significand as the quotient, exact.
-    if (b.sig == integer_bit)
-        return round_pack_normalised(a.sign() != b.sign(), a.exp() - b.exp() + Extended::bias, a.sig, 0, flags);
-    return divide_finite(a.sign() != b.sign(), unpack_normal(a), unpack_normal(b), flags);
-}
-
-Extended Unchecked::add(Extended a, Extended b) { return soft::add(a, b, flags); }
-Extended Unchecked::subtract(Extended a, Extended b) { return soft::subtract(a, b, flags); }
 Extended Unchecked::multiply(Extended a, Extended b) { return soft::multiply(a, b, flags); }
-Extended Unchecked::divide(Extended a, Extended b) { return soft::divide(a, b, flags); }
 
 Extended round_to_integer(Extended a, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);

@@ -1,5 +1,6 @@
 // The stores to binary32 and to a 16-bit integer in software, with the
-// x87's masked responses (FSTP m32, FISTP m16).
+// x87's masked responses (FSTP m32, FISTP m16), for any value; the usual
+// normal ones are stored inline (soft_extended.h).
 #include "divisor_table/real/soft_core.h"
 #include "divisor_table/real/soft_extended.h"
 
@@ -14,17 +15,8 @@ constexpr std::int16_t integer_indefinite = -32768;
 
 }  // namespace
 
-std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
+std::uint32_t store_single_general(Extended a, ExceptionFlags& flags) {
     const std::uint32_t sign = a.sign() ? 0x80000000u : 0;
-    // A normal value that stays normal as a Single whichever way it rounds:
-    // its top 24 bits rounded by the other 40.
-    const std::int32_t single_exp = a.exp() - Extended::bias + single_bias;
-    if (is_normal(a) && single_exp >= 1 && single_exp <= 0xFD) {
-        const std::uint64_t rounded = round_by(a.sig >> 40, a.sig & 0xFFFFFFFFFF, 0x8000000000);
-        const bool carried = (rounded >> 24) != 0;  // 2^24 is 2^23 one binade up
-        return sign | (static_cast<std::uint32_t>(single_exp + (carried ? 1 : 0)) << 23) |
-               static_cast<std::uint32_t>((carried ? rounded >> 1 : rounded) & 0x7FFFFF);
-    }
     const Unpacked ua = unpack(a);
     switch (ua.kind) {
         case Kind::unsupported: flags.invalid = true; return single_indefinite;
@@ -43,7 +35,7 @@ std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
     return sign | (static_cast<std::uint32_t>(rounded.exp) << 23) | static_cast<std::uint32_t>(rounded.sig & 0x7FFFFF);
 }
 
-std::int16_t store_int16(Extended a, ExceptionFlags& flags) {
+std::int16_t store_int16_general(Extended a, ExceptionFlags& flags) {
     const Unpacked ua = unpack(a);
     switch (ua.kind) {
         case Kind::unsupported:
