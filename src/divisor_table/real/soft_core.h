@@ -100,10 +100,11 @@ constexpr u128 round_high_half(u128 x) {
 }
 
 // kept rounded by rest, the bits below it, to nearest even: up when rest is
-// above half, or at half and kept is odd (modulo 2^64).
+// above half, or at half and kept is odd (modulo 2^64). Without branches
+// (rounding up is as likely as not).
 constexpr std::uint64_t round_by(std::uint64_t kept, std::uint64_t rest, std::uint64_t half) {
-    const bool up = rest > half || (rest == half && (kept & 1) != 0);
-    return kept + (up ? 1 : 0);
+    const bool up = (rest > half) | ((rest == half) & ((kept & 1) != 0));
+    return kept + static_cast<std::uint64_t>(up);
 }
 
 // The quotient's bits below its last place as round_pack_normalised reads
@@ -111,11 +112,12 @@ constexpr std::uint64_t round_by(std::uint64_t kept, std::uint64_t rest, std::ui
 // 2r is d, above half when 2r is more, and bit 0 for "not exact". Rounding
 // at that place, or higher up for a denormal result, asks no more of them
 // than whether they are below, at or above half, and whether they are zero.
+// Formed without branches: whether 2r is above or below d is as likely as
+// not, a branch on it guessed wrong half the time.
 constexpr std::uint64_t rest_of_quotient(std::uint64_t r, std::uint64_t d) {
-    if (r == 0) return 0;
     const std::uint64_t rest_of_d = d - r;  // 2r compared with d, without overflow
-    if (r < rest_of_d) return 1;
-    return r == rest_of_d ? integer_bit : integer_bit | 1;
+    const std::uint64_t half = static_cast<std::uint64_t>(r >= rest_of_d) << 63;
+    return half | static_cast<std::uint64_t>((r != 0) & (r != rest_of_d));
 }
 
 // sig * 2^-count rounded to an integer, nearest even (count > 0).
