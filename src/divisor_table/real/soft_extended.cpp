@@ -55,12 +55,10 @@ Aligned align(std::uint64_t sig, std::int32_t d) {
     return {0, 1};
 }
 
-}  // namespace
-
 // The sum of two finite, non-zero operands (ub's sign already that of the
 // addend) rounded once: the smaller one aligned below the larger, 64 guard
 // bits, in 64-bit words.
-Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
+[[gnu::always_inline]] inline Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
     const bool a_larger = ua.exp > ub.exp || (ua.exp == ub.exp && ua.sig >= ub.sig);
     const Unpacked& big = a_larger ? ua : ub;
     const Unpacked& small = a_larger ? ub : ua;
@@ -77,6 +75,13 @@ Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flag
     if (high == 0 && low == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
     if ((high & integer_bit) != 0) return round_pack_normalised(big.sign, big.exp, high, low, flags);
     return round_pack(big.sign, big.exp, (static_cast<u128>(high) << 64) | low, flags);
+}
+
+}  // namespace
+
+// Two normal operands come in registers, not as Unpacked in memory.
+Extended add_normal(Extended a, Extended b, ExceptionFlags& flags) {
+    return add_finite(unpack_normal(a), unpack_normal(b), flags);
 }
 
 // The operands other than two normal ones: their kinds settled, then the

@@ -17,8 +17,8 @@ Extended multiply(Extended a, Extended b, ExceptionFlags& flags);
 Extended round_to_integer(Extended a, ExceptionFlags& flags);
 
 // The out-of-line parts of the inline operations below.
-// The sum of two finite, non-zero operands (ub's sign that of the addend).
-Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags);
+// The sum of two normal operands (b's sign that of the addend).
+Extended add_normal(Extended a, Extended b, ExceptionFlags& flags);
 // A sum or difference with an operand other than a normal one.
 Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flags);
 // The quotient of two finite, non-zero operands, any divisor.
@@ -31,7 +31,7 @@ std::int16_t store_int16_general(Extended a, ExceptionFlags& flags);
 
 inline Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
     if (!is_normal(a) || !is_normal(b)) return add_special(a, b, negate_b, flags);
-    return add_finite(unpack_normal(a), unpack_normal(negate_b ? b.negated() : b), flags);
+    return add_normal(a, negate_b ? b.negated() : b, flags);
 }
 
 inline Extended add(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, false, flags); }
