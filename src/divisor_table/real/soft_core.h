@@ -154,7 +154,8 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
 // round_pack_normalised for the results that may leave the normal range:
 // through round_to_format (out of line, so that the usual case keeps no
 // register for after it).
-Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest, ExceptionFlags& flags);
+[[gnu::cold]] Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest,
+                                       ExceptionFlags& flags);
 
 // Rounds the exact value (sig + rest / 2^64) * 2^(exp - bias - 63), sig with
 // bit 63 set, once to an extended value. Inline for the results that stay in

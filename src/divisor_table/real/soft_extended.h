@@ -20,14 +20,14 @@ Extended round_to_integer(Extended a, ExceptionFlags& flags);
 // The sum of two normal operands (b's sign that of the addend).
 Extended add_normal(Extended a, Extended b, ExceptionFlags& flags);
 // A sum or difference with an operand other than a normal one.
-Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flags);
+[[gnu::cold]] Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flags);
 // The quotient of two finite, non-zero operands, any divisor.
 Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags);
 // A quotient with an operand other than a normal one.
-Extended divide_special(Extended a, Extended b, ExceptionFlags& flags);
+[[gnu::cold]] Extended divide_special(Extended a, Extended b, ExceptionFlags& flags);
 // The stores of any value, by the general route.
-std::uint32_t store_single_general(Extended a, ExceptionFlags& flags);
-std::int16_t store_int16_general(Extended a, ExceptionFlags& flags);
+[[gnu::cold]] std::uint32_t store_single_general(Extended a, ExceptionFlags& flags);
+[[gnu::cold]] std::int16_t store_int16_general(Extended a, ExceptionFlags& flags);
 
 inline Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionFlags& flags) {
     if (!is_normal(a) || !is_normal(b)) return add_special(a, b, negate_b, flags);
