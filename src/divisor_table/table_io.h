@@ -29,7 +29,7 @@ public:
 class ConsoleTableIo final : public TableIo {
 public:
     ConsoleTableIo(Console& console, NumericInput& input, Arithmetic& arithmetic, const BreakCheck& break_check)
-        : console_(console), input_(input), statement_(arithmetic), break_check_(break_check) {
+        : console_(console), input_(input), break_check_(break_check), statement_(arithmetic) {
         statement_.begin_template(divisor_table::line_template);
     }
 
@@ -42,8 +42,11 @@ public:
 private:
     Console& console_;
     NumericInput& input_;
-    TemplateStatement statement_;  // one for every table line: the line template, read once
+    // Before the statement: the references a line reads are then not next
+    // to the position the line's restart has just written, so reading them
+    // together does not wait for that store.
     const BreakCheck& break_check_;
+    TemplateStatement statement_;  // one for every table line: the line template, read once
 };
 
 }  // namespace xtaldiv
