@@ -122,7 +122,9 @@ Unsigned write_digits_back_as(Unsigned n, int count, char* out) {
 }
 
 // The same, in 32-bit steps where n allows (the digits a field shows mostly).
-inline std::uint64_t write_digits_back(std::uint64_t n, int count, char* out) {
+// Inline at every call: a table line calls it three times, and the call
+// with its saved registers cost about as much as the digits themselves.
+[[gnu::always_inline]] inline std::uint64_t write_digits_back(std::uint64_t n, int count, char* out) {
     if (n <= 0xFFFFFFFFU) return write_digits_back_as(static_cast<std::uint32_t>(n), count, out);
     return write_digits_back_as(n, count, out);
 }
