@@ -8,13 +8,15 @@ namespace xtaldiv {
 namespace dt = divisor_table;
 
 DivisorRange divisor_range(Arithmetic& a, std::uint32_t crystal_mhz) {
-    const Extended crystal = Arithmetic::load_single(crystal_mhz);
+    const SingleOperand crystal = Arithmetic::single_operand(crystal_mhz);
     const Extended margin = Arithmetic::load_int16(dt::divisor_margin);
     DivisorRange range;
-    range.last = a.store_int16_of(
-        [&](auto& s) { return s.subtract(s.divide(crystal, Arithmetic::load_single(dt::divided_high_mhz)), margin); });
-    range.first = a.store_int16_of(
-        [&](auto& s) { return s.add(s.divide(crystal, Arithmetic::load_single(dt::divided_low_mhz)), margin); });
+    range.last = a.store_int16_of([&](auto& s) {
+        return s.subtract(s.divide(s.single(crystal), Arithmetic::load_single(dt::divided_high_mhz)), margin);
+    });
+    range.first = a.store_int16_of([&](auto& s) {
+        return s.add(s.divide(s.single(crystal), Arithmetic::load_single(dt::divided_low_mhz)), margin);
+    });
     return range;
 }
 
@@ -48,7 +50,7 @@ void DivisorLoop::cycle() {
     if (Arithmetic::compare_single(dt::min_crystal_mhz, crystal_mhz) == Comparison::greater) end_program();
 
     // Divisor range: both conversions, then one check point.
-    const Extended crystal = Arithmetic::load_single(crystal_mhz);
+    const SingleOperand crystal = Arithmetic::single_operand(crystal_mhz);
     const DivisorRange range = divisor_range(a, crystal_mhz);
     v.last_divisor = range.last;
     v.divisor = range.first;
@@ -56,8 +58,9 @@ void DivisorLoop::cycle() {
 
     for (std::int16_t d = range.first; d >= range.last; v.divisor = --d) {
         const Extended divisor = Arithmetic::load_int16(d);
-        const std::uint32_t output_mhz = a.store_single_of(
-            [&](auto& s) { return s.divide(s.divide(crystal, divisor), Arithmetic::load_int16(dt::fixed_divide)); });
+        const std::uint32_t output_mhz = a.store_single_of([&](auto& s) {
+            return s.divide(s.divide(s.single(crystal), s.int16(d)), Arithmetic::load_int16(dt::fixed_divide));
+        });
         v.output_mhz = output_mhz;
         check_point(a, dt::positions::output_value);
         if (in_band(output_mhz)) print_line(divisor, output_mhz);

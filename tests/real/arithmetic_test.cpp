@@ -238,6 +238,45 @@ TEST_P(Contract, ChainsStoreAndFaultAsTheirOperationsOneByOne) {
     EXPECT_EQ(a.fault_number(), 6);
 }
 
+// A chain's operands loaded by its own path (s.single, s.int16: on the x87
+// FLDS for a normal Single, the exact image for any other, FILD for an
+// int16) give the results and faults of the exact loads and the checked
+// operations: signalling NaNs load quiet and raise nothing, denormals and
+// zeros keep their values, a zero divisor faults as a division by zero.
+TEST_P(Contract, ChainOperandsLoadAsTheExactLoads) {
+    const Extended three = Arithmetic::load_int16(3);
+    const std::uint32_t singles[] = {
+        single_ten, single_0_069, 0xC2F6E979,  // normal: 10, 0.069, -123.456
+        0x00800000, 0x7F7FFFFF,                // the smallest and largest normal
+        0x00000001, 0x807FFFFF,                // denormals
+        0x00000000, 0x80000000,                // zeros
+        0x7F800000, 0xFF800000,                // infinities
+        0x7FC01234, 0x7F801234,   0xFFA00001,  // a quiet and two signalling NaNs
+    };
+    for (const std::uint32_t bits : singles) {
+        const SingleOperand operand = Arithmetic::single_operand(bits);
+        const auto chain = [&](auto& s) { return s.divide(s.single(operand), three); };
+        Arithmetic by_chain = arithmetic(), one_by_one = arithmetic();
+        EXPECT_EQ(by_chain.store_single_of(chain),
+                  one_by_one.store_single(one_by_one.divide(Arithmetic::load_single(bits), three)))
+            << std::hex << bits;
+        EXPECT_EQ(by_chain.fault_number(), one_by_one.fault_number()) << std::hex << bits;
+    }
+    const std::int16_t int16s[] = {-32768, -1, 0, 1, 32767};
+    const SingleOperand ten = Arithmetic::single_operand(single_ten);
+    for (const std::int16_t value : int16s) {
+        Arithmetic by_chain = arithmetic(), one_by_one = arithmetic();
+        EXPECT_EQ(by_chain.store_single_of([&](auto& s) { return s.divide(s.single(ten), s.int16(value)); }),
+                  one_by_one.store_single(
+                      one_by_one.divide(Arithmetic::load_single(single_ten), Arithmetic::load_int16(value))))
+            << value;
+        EXPECT_EQ(by_chain.fault_number(), value == 0 ? 11 : 0) << value;
+        EXPECT_EQ(one_by_one.fault_number(), by_chain.fault_number()) << value;
+        EXPECT_EQ(by_chain.store_int16_of([&](auto& s) { return s.multiply(s.int16(value), one); }), value);
+        EXPECT_EQ(by_chain.fault_number(), value == 0 ? 11 : 0) << value;
+    }
+}
+
 // A chain on operands the compiler knows (x87: folded into the register
 // loads) stores and faults as the same operations one by one on them at run
 // time: every 80-bit pattern reaches the unit bit for bit, also those the

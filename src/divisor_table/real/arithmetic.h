@@ -59,6 +59,11 @@ public:
     static constexpr Extended load_single(std::uint32_t bits);
     static constexpr Extended load_int16(std::int16_t value);
     static constexpr Extended load_uint64(std::uint64_t value);
+    // A chain's operands (see store_single_of): the exact loads here, and
+    // each path's unchecked object loads them its own way.
+    static constexpr SingleOperand single_operand(std::uint32_t bits) { return {bits, load_single(bits)}; }
+    static constexpr Extended single(const SingleOperand& operand) { return operand.value; }
+    static constexpr Extended int16(std::int16_t value) { return load_int16(value); }
 
     // Rounded once to 64 bits, nearest even. A fault records its number and
     // delivers `indefinite`.
@@ -178,6 +183,8 @@ private:
     bool masked_ = false;
     std::uint16_t fault_number_ = 0;
 };
+
+inline Extended soft::Unchecked::int16(std::int16_t value) { return Arithmetic::load_int16(value); }
 
 template <typename Result, typename Steps>
 Result Arithmetic::store_chain(Steps steps) {

@@ -34,6 +34,14 @@ struct Extended {
     }
 };
 
+// A Single as the operand of a chain (Arithmetic::store_single_of): its bit
+// pattern and its exact load, made once (Arithmetic::single_operand), so
+// that each path loads it its own way.
+struct SingleOperand {
+    std::uint32_t bits;
+    Extended value;
+};
+
 // The value every faulting operation delivers on both paths: the x87
 // "indefinite" quiet NaN. Nothing reads it, since the fault ends the run.
 inline constexpr Extended indefinite{0xFFFF, 0xC000000000000000ULL};

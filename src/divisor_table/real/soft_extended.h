@@ -92,6 +92,9 @@ struct Unchecked {
     Extended subtract(Extended a, Extended b) { return soft::subtract(a, b, flags); }
     Extended multiply(Extended a, Extended b);
     Extended divide(Extended a, Extended b) { return soft::divide(a, b, flags); }
+    // A chain's operands: the exact loads (int16: Arithmetic::load_int16).
+    static Extended single(const SingleOperand& operand) { return operand.value; }
+    static Extended int16(std::int16_t value);
     ExceptionFlags flags;
 };
 

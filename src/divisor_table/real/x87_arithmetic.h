@@ -91,6 +91,24 @@ struct Unchecked {
     XTALDIV_X87_UNCHECKED(multiply, "fmul")
     XTALDIV_X87_UNCHECKED(divide, "fdiv")
 #undef XTALDIV_X87_UNCHECKED
+    // A chain's operands loaded from their stored forms, not from a
+    // GPR-built 80-bit image. A Single: FLDS m32 when it is a normal value
+    // (exact, raising nothing), else its exact image. An int16: FILD m16
+    // (exact for every int16, raising nothing). Loads raise no flag, so the
+    // compiler may move them; the operands by reference, so that a value the
+    // loop keeps in memory is read there, not copied to a fresh slot.
+    static Register single(const SingleOperand& operand) {
+        const std::uint32_t exp = (operand.bits >> 23) & 0xFF;
+        if (exp == 0 || exp == 0xFF) return operand.value;
+        Register r;
+        __asm__("flds %[m]" : "=t"(r.value_) : [m] "m"(operand.bits));
+        return r;
+    }
+    static Register int16(const std::int16_t& value) {
+        Register r;
+        __asm__("filds %[m]" : "=t"(r.value_) : [m] "m"(value));
+        return r;
+    }
     // FRNDINT, for the checked round_to_integer.
     static Register round_to_integer(Register a) {
         Register r;
