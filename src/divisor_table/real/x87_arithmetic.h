@@ -91,6 +91,20 @@ struct Unchecked {
     XTALDIV_X87_UNCHECKED(multiply, "fmul")
     XTALDIV_X87_UNCHECKED(divide, "fdiv")
 #undef XTALDIV_X87_UNCHECKED
+    // A divide of two loaded values: FDIV (the checked divide's too).
+    static Register divide(Extended a, Extended b) { return divide(Register(a), Register(b)); }
+    // A chain's value divided by an Extended (a constant divisor, whose test
+    // folds away). When it is a power of two whose reciprocal is normal
+    // too, the multiply by that reciprocal: both round the same real number
+    // once, neither can divide by zero, and every other operand (zero,
+    // infinity, NaN, denormal, the patterns the unit refuses) comes out the
+    // same, with the same flags. FMUL waits a fraction of FDIV's latency.
+    static Register divide(Register a, Extended b) {
+        const int exp = b.exp();
+        if (b.sig != 0x8000000000000000ULL || exp < 1 || exp > Extended::max_exp - 2) return divide(a, Register(b));
+        const auto reciprocal_exp = static_cast<std::uint16_t>(2 * Extended::bias - exp);
+        return multiply(a, Extended{static_cast<std::uint16_t>((b.sign_exp & 0x8000) | reciprocal_exp), b.sig});
+    }
     // A chain's operands loaded from their stored forms, not from a
     // GPR-built 80-bit image. A Single: FLDS m32 when it is a normal value
     // (exact, raising nothing), else its exact image. An int16: FILD m16
