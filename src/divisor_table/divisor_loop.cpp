@@ -57,13 +57,12 @@ void DivisorLoop::cycle() {
     check_point(a, dt::positions::divisor_range);
 
     for (std::int16_t d = range.first; d >= range.last; v.divisor = --d) {
-        const Extended divisor = Arithmetic::load_int16(d);
         const std::uint32_t output_mhz = a.store_single_of([&](auto& s) {
             return s.divide(s.divide(s.single(crystal), s.int16(d)), Arithmetic::load_int16(dt::fixed_divide));
         });
         v.output_mhz = output_mhz;
         check_point(a, dt::positions::output_value);
-        if (in_band(output_mhz)) print_line(divisor, output_mhz);
+        if (in_band(output_mhz)) print_line(d, output_mhz);
         // The 16-bit decrement.
         if (d == INT16_MIN) raise_error(error_number::overflow, dt::positions::divisor_decrement);
     }
@@ -75,14 +74,14 @@ bool DivisorLoop::in_band(std::uint32_t output_mhz) {
            Arithmetic::compare_single(dt::band_high_mhz, output_mhz) != Comparison::less;
 }
 
-void DivisorLoop::print_line(Extended divisor, std::uint32_t output_mhz) {
+void DivisorLoop::print_line(std::int16_t divisor, std::uint32_t output_mhz) {
     Arithmetic& a = arithmetic_;
     const bool highlighted = Arithmetic::compare_single(output_mhz, dt::target_low_mhz) == Comparison::greater &&
                              Arithmetic::compare_single(output_mhz, dt::target_high_mhz) == Comparison::less;
     io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, dt::positions::colour);
     const Extended output_khz =
         a.multiply(Arithmetic::load_single(output_mhz), Arithmetic::load_int16(dt::khz_per_mhz));
-    io_.print_table_line(divisor, output_khz);
+    io_.print_table_line(Arithmetic::load_int16(divisor), output_khz);
     check_point(a, dt::positions::table_line);
 }
 

@@ -41,7 +41,7 @@ private:
     // The output value against the band, from the bit patterns.
     static bool in_band(std::uint32_t output_mhz);
     // A divisor in the band: colour by the target range, its line, a check point.
-    void print_line(Extended divisor, std::uint32_t output_mhz);
+    void print_line(std::int16_t divisor, std::uint32_t output_mhz);
 
     TableIo& io_;
     Arithmetic& arithmetic_;
