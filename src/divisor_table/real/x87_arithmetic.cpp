@@ -12,16 +12,9 @@
 // (precision, underflow, denormal) mean nothing here and may stay set.
 #include "divisor_table/real/x87_arithmetic.h"
 
-#include "divisor_table/real/arithmetic.h"
-
 #if defined(XTALDIV_HAVE_X87)
 namespace xtaldiv::x87 {
 namespace {
-
-// The x87 status word's exception bits: invalid (0), zero divide (2), overflow (3).
-constexpr std::uint16_t status_invalid = 1u << 0;
-constexpr std::uint16_t status_zero_divide = 1u << 2;
-constexpr std::uint16_t status_overflow = 1u << 3;
 
 void take_flags(std::uint16_t status, ExceptionFlags& flags) {
     if (fault_free(status)) return;

@@ -6,11 +6,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "divisor_table/real/exception_flags.h"
 #include "divisor_table/real/extended.h"
-
-namespace xtaldiv {
-struct ExceptionFlags;
-}  // namespace xtaldiv
 
 namespace xtaldiv::x87 {
 
@@ -131,10 +128,15 @@ struct Unchecked {
     }
 };
 
+// The x87 status word's exception bits: invalid (0), zero divide (2), overflow (3).
+constexpr std::uint16_t status_invalid = 1u << 0;
+constexpr std::uint16_t status_zero_divide = 1u << 2;
+constexpr std::uint16_t status_overflow = 1u << 3;
+
 // True when the status word `status` holds no fault flag (invalid, zero
 // divide, overflow); else false, the flags cleared.
 inline bool fault_free(std::uint16_t status) {
-    if ((status & 0x0D) == 0) return true;
+    if ((status & (status_invalid | status_zero_divide | status_overflow)) == 0) return true;
     __asm__ volatile("fnclex");
     return false;
 }
