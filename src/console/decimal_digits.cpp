@@ -47,11 +47,10 @@ std::uint64_t scaled_in_integers(Extended value, int n) {
     const auto product = static_cast<std::uint64_t>(rounded);
     if (weight >= 0) return 0;  // at least 2^63: not below 10^18
     // Rounded to an integer, nearest even. The integer is at least 10^16
-    // for a normal value here, so the point is never 64 or more places in;
-    // the bits shifted out are taken from the top, against a half of 2^63.
+    // for a normal value here, so the point is never 64 or more places in.
     const int point = -weight;  // bits after the binary point
     if (point >= 64) return 0;
-    const std::uint64_t integer = soft::round_by(product >> point, product << (64 - point), std::uint64_t{1} << 63);
+    const std::uint64_t integer = soft::round_shifted(product, point);
     return integer < ten_to_18 ? integer : 0;
 }
 
