@@ -59,6 +59,14 @@ struct FieldCase {
     const char* printed;
 };
 
+// Each case's value printed in its field on `path`, named in a failure.
+void expect_printed(ArithmeticPath path, const std::vector<FieldCase>& cases) {
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " with " + c.name);
+        EXPECT_EQ(item(path, c.field, c.value), c.printed);
+    }
+}
+
 class FormattedOutputTest : public ::testing::TestWithParam<ArithmeticPath> {};
 
 TEST_P(FormattedOutputTest, FieldEdgeCases) {
@@ -88,10 +96,7 @@ TEST_P(FormattedOutputTest, FieldEdgeCases) {
         {"##.#####", "40209502f90000000000", "10^10", "%10000000000.00000"},
         {"##.#####", "402de0910c1bbef20000", "123456789012345", "%12.34568E+13"},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " with " + c.name);
-        EXPECT_EQ(item(GetParam(), c.field, c.value), c.printed);
-    }
+    expect_printed(GetParam(), cases);
 }
 
 TEST_P(FormattedOutputTest, SignFillCurrencyGroupingAndExponentFields) {
@@ -160,10 +165,7 @@ TEST_P(FormattedOutputTest, FurtherFieldCases) {
         {"#^^^^", v::five, "no digit shown at all", " E+01"},
         {"+#^^^^", v::five, "exponent field with an explicit sign: no reserved position", "+5E+00"},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " with " + c.name);
-        EXPECT_EQ(item(GetParam(), c.field, c.value), c.printed);
-    }
+    expect_printed(GetParam(), cases);
 }
 
 // A plain field (fixed form, no sign character, currency or grouping) lays a
@@ -184,10 +186,7 @@ TEST_P(FormattedOutputTest, PlainFieldsOnBothSidesOfTheirEdges) {
         {"###.", "4000e000000000000000", "3.5: a point without decimals", "  4."},
         {"#", "40029800000000000000", "9.5: the carry widens the field", "%10"},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " with " + c.name);
-        EXPECT_EQ(item(GetParam(), c.field, c.value), c.printed);
-    }
+    expect_printed(GetParam(), cases);
 }
 
 TEST_P(FormattedOutputTest, LiteralTextBeforeAndAfterFields) {
