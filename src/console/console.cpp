@@ -16,9 +16,6 @@ constexpr std::uint8_t space = 32;
 // and less on a short grid.
 int spare_rows(int height) { return std::max(128, height); }
 
-// The codes shown blank: a row's text ends before its last cell that is not.
-bool blank(std::uint8_t code) { return code == space || code == 0; }
-
 // n copies of `cell`. The cell is copied as one 16-bit value: so the
 // compiler spreads it over a vector in registers, not through memory (a
 // store read back wider, which stalls).
@@ -123,7 +120,7 @@ void Console::put_in_row(int n, const char* codes, Cell cell) {
         texts_[row] = texts_[row].with(ChangedColumns{column_, last});
         copy_codes(cells, codes, static_cast<std::size_t>(n), cell.attr);
     } else {
-        if (!blank(cell.code)) texts_[row] = texts_[row].with(ChangedColumns{column_, last});
+        if (!cell.blank()) texts_[row] = texts_[row].with(ChangedColumns{column_, last});
         put_copies(cells, cell, n, t);
     }
 }

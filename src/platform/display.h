@@ -17,6 +17,9 @@ struct Cell {
     std::uint8_t code = 32;  // CP437
     std::uint8_t attr = 7;   // TextAttribute
     constexpr bool operator==(const Cell&) const = default;
+    // Shown as nothing: a space or code 0. A row's text ends before its last
+    // cell that is not.
+    constexpr bool blank() const { return code == 32 || code == 0; }
 };
 
 // What the display reports about itself when the console is initialised.

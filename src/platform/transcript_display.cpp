@@ -13,7 +13,7 @@ namespace {
 
 // The end of the row's text: trailing blanks (codes 32 and 0) left out.
 int text_end(const Cell* cells, int end) {
-    while (end > 0 && (cells[end - 1].code == 32 || cells[end - 1].code == 0)) --end;
+    while (end > 0 && cells[end - 1].blank()) --end;
     return end;
 }
 

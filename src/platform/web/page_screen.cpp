@@ -10,7 +10,6 @@ namespace xtaldiv {
 
 namespace {
 
-constexpr bool blank(const Cell& cell) { return cell.code == 32 || cell.code == 0; }
 constexpr int background(std::uint8_t look) { return (look >> 4) & 7; }
 
 }  // namespace
@@ -77,7 +76,7 @@ void PageScreen::encode_changed_rows() {
 void PageScreen::encode_row(int row) {
     const Cell* cells = row_cells(row);
     int end = width_;
-    while (end > 0 && blank(cells[end - 1]) && background(cells[end - 1].attr) == 0) --end;
+    while (end > 0 && cells[end - 1].blank() && background(cells[end - 1].attr) == 0) --end;
 
     ops_.push_back(op_row);
     ops_.push_back(static_cast<char16_t>(row));
@@ -90,7 +89,7 @@ void PageScreen::encode_row(int row) {
         const bool open = ops_[count_at] != 0;
         const auto look = static_cast<std::uint8_t>(open ? ops_[look_at] : 0);
         const bool same_background = open && background(look) == background(cell.attr);
-        if (open && (cell.attr == look || (blank(cell) && same_background))) {
+        if (open && (cell.attr == look || (cell.blank() && same_background))) {
             ++ops_[look_at + 1];
         } else if (open && run_blank && same_background) {
             ops_[look_at] = cell.attr;  // the blanks so far take this cell's look
@@ -102,7 +101,7 @@ void PageScreen::encode_row(int row) {
             ops_.push_back(1);
             run_blank = true;
         }
-        run_blank = run_blank && blank(cell);
+        run_blank = run_blank && cell.blank();
         ops_.push_back(static_cast<char16_t>(cp437_to_unicode(cell.code)));
     }
 }
