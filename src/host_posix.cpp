@@ -186,7 +186,11 @@ int run_on_host(const MachineProfile& profile, FailureText& failure) {
         keys_from_terminal ? open_keyboard<TerminalKeyboard>(job_flags) : open_keyboard<StreamKeyboard>(job_flags);
     keyboard->set_flush_before_wait([&display] { display.before_wait(); });
     if (job_signals) job.attach(session);
-    JobControlledKeyboard keys(*keyboard, job);
+    // Without the job-control signals caught no flag is ever set, so a
+    // service at each look would find nothing to do: the keyboard is then
+    // used as it is.
+    JobControlledKeyboard controlled(*keyboard, job);
+    Keyboard& keys = job_signals ? static_cast<Keyboard&>(controlled) : *keyboard;
 
     return run_program(display, keys, break_request, profile, &failure);
 }
