@@ -35,31 +35,35 @@ bool StreamKeyboard::key_waiting() {
 KeyCode StreamKeyboard::take_key() { return keys_.take(); }
 
 KeyRun StreamKeyboard::take_run(std::span<KeyCode> out) {
-    const KeyRun run = take_decoded(out);
-    if (!run.empty() || ended_) return run;
-    return read_and_take_run(out);
+    // Most looks: a line's text and its Enter, taken with nothing to call
+    // (and so no registers to save).
+    if (!keys_.empty()) return take_rest({}, out);
+    const std::span<const std::uint8_t> text = take_text();
+    if (take_enter_after(text, out)) return {text, 1};
+    return take_rest(text, out);
 }
 
-KeyRun StreamKeyboard::read_and_take_run(std::span<KeyCode> out) {
-    while (!ended_ && read_chunk()) {
-        const KeyRun run = take_decoded(out);
-        if (!run.empty()) return run;
-    }
-    return {};
+KeyRun StreamKeyboard::take_rest(std::span<const std::uint8_t> text, std::span<KeyCode> out) {
+    KeyRun run{text, take_keys(out)};
+    // What was read is used up: then the bytes that can be read without blocking.
+    while (run.empty() && !ended_ && read_chunk()) run = take_decoded(out);
+    return run;
 }
 
 KeyRun StreamKeyboard::take_decoded(std::span<KeyCode> out) {
     // The text only comes first: the keys already decoded are older.
     if (!keys_.empty()) return {{}, take_keys(out)};
     const std::span<const std::uint8_t> text = take_text();
-    // Most looks: a line's text and its Enter.
-    // The stop byte after the chunk is no line end.
-    if (!text.empty() && !out.empty() && decoder_.take_line_end(chunk_[chunk_position_])) {
-        ++chunk_position_;
-        out[0] = keys::enter;
-        return {text, 1};
-    }
+    if (take_enter_after(text, out)) return {text, 1};
     return {text, take_keys(out)};
+}
+
+bool StreamKeyboard::take_enter_after(std::span<const std::uint8_t> text, std::span<KeyCode> out) {
+    // The stop byte after the chunk is no line end.
+    if (text.empty() || out.empty() || !decoder_.take_line_end(chunk_[chunk_position_])) return false;
+    ++chunk_position_;
+    out[0] = keys::enter;
+    return true;
 }
 
 std::span<const std::uint8_t> StreamKeyboard::take_text() {

@@ -45,9 +45,13 @@ private:
     // the input when the decoder had no key left.
     bool read_chunk();
     KeyRun take_decoded(std::span<KeyCode> out);  // take_run without a read
-    // take_run once what was read is used up; kept apart from the common look.
-    [[gnu::noinline]] KeyRun read_and_take_run(std::span<KeyCode> out);
-    std::span<const std::uint8_t> take_text();      // the printable bytes next in the chunk
+    // take_run after its text, but for a line end right after it; kept
+    // apart from the common look.
+    [[gnu::noinline]] KeyRun take_rest(std::span<const std::uint8_t> text, std::span<KeyCode> out);
+    std::span<const std::uint8_t> take_text();  // the printable bytes next in the chunk
+    // After a look's text: a CR or LF next is its line's Enter, taken into
+    // out[0]; false when there is no text or no such byte.
+    bool take_enter_after(std::span<const std::uint8_t> text, std::span<KeyCode> out);
     std::size_t take_keys(std::span<KeyCode> out);  // the keys of the queue and the chunk
 
     int fd_;
