@@ -62,23 +62,31 @@ int scan_exponent(Scanner& in) {
     return negative ? -exponent : exponent;
 }
 
+// The least significand with significant_digit_limit digits: one below it
+// takes one more digit.
+constexpr std::uint64_t full_significand = [] {
+    std::uint64_t power = 1;
+    for (int i = 1; i < significant_digit_limit; ++i) power *= 10;
+    return power;
+}();
+
 // The digits from the front of the text. Zeros before the first
-// significant digit only move the point (when they come after it).
+// significant digit only move the point (when they come after it). They
+// are told apart by the significand still being 0, in the one loop, so
+// that whether a number starts with 0 is no branch to guess.
 void take_digits(Scanner& in, DecimalText& text, bool after_point) {
-    if (text.digit_count == 0) {
-        for (; in.peek() == '0'; in.take()) {
-            if (after_point) --text.point_offset;
-        }
-    }
+    const int start = in.used();
     std::uint64_t significand = text.significand;  // in a register while the loop runs
-    int count = text.digit_count;
+    int leading_zeros = 0;
     // A digit's value as unsigned: anything else (0 at the end) is above 9.
     for (unsigned digit = in.peek() - unsigned{'0'}; digit <= 9; digit = in.peek() - unsigned{'0'}) {
         in.take();
-        if (++count <= significant_digit_limit) significand = 10 * significand + digit;
+        if (significand < full_significand) significand = 10 * significand + digit;
+        leading_zeros += significand == 0 ? 1 : 0;
     }
     text.significand = significand;
-    text.digit_count = count;
+    text.digit_count += in.used() - start - leading_zeros;
+    if (after_point) text.point_offset -= leading_zeros;
 }
 
 // Sign, digits with at most one point, and an exponent when at least one

@@ -73,6 +73,9 @@ const std::vector<EdgeCase> edge_cases = {
     {"1E-4933", "fault 6", 7},               // P = 10^4933 overflows
     {"0.1E-4931", "0000261247c8f29357f0", 9},
     {"0000000000000000000000001", "3fff8000000000000000", 25},  // leading zeros are not counted
+    // ... nor among the 18 digits kept, before the point or after it
+    {"00123.456789012345678999", "4005f6e9e03fda64c68b", 24},
+    {"0.00123456789012345678999", "3ff5a1d1396cf0728a79", 25},
     {std::string("1\0"
                  "5",
                  3),
