@@ -45,8 +45,8 @@ private:
     // the input when the decoder had no key left.
     bool read_chunk();
     KeyRun take_decoded(std::span<KeyCode> out);  // take_run without a read
-    // take_run after its text, but for a line end right after it; kept
-    // apart from the common look.
+    // The rest of a look after its text (no line end right after it), and
+    // the reads once what was read is used up; kept apart from the common look.
     [[gnu::noinline]] KeyRun take_rest(std::span<const std::uint8_t> text, std::span<KeyCode> out);
     std::span<const std::uint8_t> take_text();  // the printable bytes next in the chunk
     // After a look's text: a CR or LF next is its line's Enter, taken into
