@@ -2,7 +2,6 @@
 // (rounding, grouping, sign, currency, fill) and the exponent form, with the
 // field widened and marked with "%" when the value does not fit.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -104,7 +103,10 @@ inline void FieldLayout::write_plain(const BySign& s, const ScaledDecimal& d, Fi
     } else if (integer_length > 0) {
         *end = '0';
     }
-    std::fill(begin + overflow, end, fill_);
+    // The fill, a few characters, stored one at a time from the right. As
+    // std::fill, or with the character held in a local, the compiler made it
+    // a call of the library's memset, which costs more than these stores.
+    for (char* p = end; p != begin + overflow;) *--p = fill_;
     if (overflow != 0) *begin = overflow_mark;
 }
 
