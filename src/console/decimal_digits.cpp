@@ -31,20 +31,19 @@ std::uint64_t scaled_in_integers(Extended value, int n) {
     const int shift = std::countl_zero(five_to_n);
     // value = sig * 2^(e - 63), 10^n = (5^n << shift) * 2^(n - shift): the
     // product is x * 2^(e + n - shift - 63) with x below 2^128.
-    u128 x = static_cast<u128>(value.sig) * (five_to_n << shift);
-    int weight = value.exp() - Extended::bias + n - shift - 63;  // of bit 0 of x
-    if ((x >> 127) == 0) {                                       // both factors have their top bit set: x has bit 126
-        x <<= 1;
-        --weight;
-    }
+    const u128 x = static_cast<u128>(value.sig) * (five_to_n << shift);
+    // Both factors have their top bit set: x has bit 127 or bit 126. Taken
+    // without branches, as the rounding below: either is as likely as not.
+    const bool top = (x >> 127) != 0;
+    const u128 normalised = top ? x : x << 1;
+    int weight = value.exp() - Extended::bias + n - shift - (top ? 63 : 64) + 64;  // of bit 0 of the high half
     // The extended product: the high 64 bits, rounded on the low 64.
-    u128 rounded = soft::round_high_half(x);
-    weight += 64;
-    if ((rounded >> 64) != 0) {  // carried out: 2^64 is 2^63 one place up
-        rounded >>= 1;
+    std::uint64_t product = soft::round_by(static_cast<std::uint64_t>(normalised >> 64),
+                                           static_cast<std::uint64_t>(normalised), soft::integer_bit);
+    if (product == 0) {  // carried out past all ones: 2^64 is 2^63 one place up
+        product = soft::integer_bit;
         ++weight;
     }
-    const auto product = static_cast<std::uint64_t>(rounded);
     if (weight >= 0) return 0;  // at least 2^63: not below 10^18
     // Rounded to an integer, nearest even. The integer is at least 10^16
     // for a normal value here, so the point is never 64 or more places in.

@@ -148,6 +148,15 @@ TEST_P(DecimalDigitsTest, ScaledInIntegersAsByTheExtendedSteps) {
             values.push_back(Extended::make(false, exp, sig & ~((1ULL << (20 + i % 40)) - 1)));
         }
     }
+    // Products with the power of ten whose rounding to 64 bits carries out
+    // past all ones (one place up), for each power that has one.
+    for (const char* image :
+         {"4031a3d70a3d70a3d70a", "4027a7c5ac471b478423", "4021d6bf94d5e57a42bc", "401a89705f4136b4a597",
+          "400de12e13424bb40e13", "4009b424dc35095cd80f", "4006901d7cf73ab0acd9", "4003e69594bec44de15b",
+          "3fffb877aa3236a4b449", "3ffc9392ee8e921d5d07", "3ff9ec1e4a7db69561a5", "3feff1c90080baf72cb1",
+          "3fe5f79687aed3eec551"}) {
+        values.push_back(hex(image));
+    }
     for (int i = 0; i < 20000; ++i) {
         const auto single = static_cast<std::uint32_t>(0x3D8D4FDF + random() % 0x148000);  // 0.069 .. 0.079
         values.push_back(arithmetic.multiply(Arithmetic::load_single(single), Arithmetic::load_int16(1000)));
