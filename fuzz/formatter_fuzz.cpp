@@ -35,7 +35,7 @@ Outcome run(ArithmeticPath path, std::string_view text_template, const std::vect
     Outcome outcome;
     try {
         for (const Extended& value : values) {
-            std::string item = statement.format_number_item(value, divisor_table::positions::table_line);
+            const std::string item(statement.format_number_item(value, divisor_table::positions::table_line));
             // Literal text and field come from disjoint parts of the template;
             // widening adds a bounded number of characters, grouping a third.
             if (item.size() > 2 * text_template.size() + 64) std::abort();

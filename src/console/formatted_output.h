@@ -42,8 +42,9 @@ public:
     // next field, the field, and the literal text after it up to the next
     // field or the end of the template (where the position returns to 0).
     // Raises run-time error 5 at `position` when no field is found from the
-    // template position on. The text stays valid until the next call.
-    const std::string& format_number_item(Extended value, ProgramPosition position) {
+    // template position on. The text stays valid until the next call;
+    // item_text_block spare bytes follow it.
+    std::string_view format_number_item(Extended value, ProgramPosition position) {
         PreparedItem& prepared = items_[item_];
         if (!prepared.item.field) raise_error(error_number::illegal_call, position);
         prepared.layout.lay_out(to_scaled_decimal(arithmetic_, value), prepared.text);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/decimal_digits.h"
@@ -19,13 +20,20 @@ inline constexpr char separator_character = ',';
 inline constexpr char point_character = '.';
 inline constexpr char overflow_mark = '%';
 
-// A text with room for one field: `width` characters from `at` on. A field
-// of that width is written into the room; one of another width resizes it.
+// Spare bytes after every item text: a text of at most this length can be
+// copied as one block of this size, which the compiler copies inline (a
+// copy of the text's own length is a call of the library's memcpy).
+inline constexpr std::size_t item_text_block = 32;
+
+// A text with room for one field: `width` characters from `at` on, and
+// item_text_block spare bytes after it. A field of that width is written
+// into the room; one of another width resizes it.
 class FieldText {
 public:
-    FieldText(std::string text, std::size_t at, std::size_t width) : text_(std::move(text)), at_(at), width_(width) {}
+    FieldText(std::string text, std::size_t at, std::size_t width)
+        : text_(std::move(text.append(item_text_block, ' '))), at_(at), width_(width) {}
 
-    const std::string& text() const { return text_; }
+    std::string_view text() const { return {text_.data(), text_.size() - item_text_block}; }
     char* room(std::size_t width) {
         if (width != width_) {
             text_.replace(at_, width_, width, ' ');

@@ -19,11 +19,11 @@ class ItemTexts {
 public:
     ItemTexts(Console& console, const BreakCheck& break_check) : console_(console), break_check_(break_check) {}
 
+    // An item text as format_number_item gives it, with its spare bytes.
     void print(std::string_view text) {
         break_check_.test_break();
         if (fits(text.size())) {
-            std::memcpy(gathered_.data() + length_, text.data(), text.size());
-            length_ += text.size();
+            gather(text);
             return;
         }
         write_gathered();
@@ -38,16 +38,28 @@ public:
     }
 
 private:
+    // A short text as one block with the spare bytes after it (a copy the
+    // compiler does inline), a longer one by its length.
+    void gather(std::string_view text) {
+        char* const to = gathered_.data() + length_;
+        if (text.size() <= item_text_block) {
+            std::memcpy(to, text.data(), item_text_block);
+        } else {
+            std::memcpy(to, text.data(), text.size());
+        }
+        length_ += text.size();
+    }
     // Written after those gathered, from a column (not a pending wrap), it
     // would end on this row: ensure_room would do nothing for it.
     bool fits(std::size_t size) const {
-        if (size > gathered_.size() - length_ || console_.wrap_pending()) return false;
+        if (size > capacity - length_ || console_.wrap_pending()) return false;
         return console_.column() + static_cast<int>(length_ + size) - 1 <= console_.width();
     }
 
     Console& console_;
     const BreakCheck& break_check_;
-    std::array<char, 256> gathered_;
+    static constexpr std::size_t capacity = 256;
+    std::array<char, capacity + item_text_block> gathered_;  // a block may reach past the texts
     std::size_t length_ = 0;
 };
 

@@ -43,7 +43,7 @@ std::vector<std::string> statement(ArithmeticPath path, std::string_view text_te
     TemplateStatement s(arithmetic);
     s.begin_template(text_template);
     std::vector<std::string> items;
-    for (const char* value : values) items.push_back(s.format_number_item(hex(value), positions::table_line));
+    for (const char* value : values) items.emplace_back(s.format_number_item(hex(value), positions::table_line));
     EXPECT_EQ(arithmetic.fault_number(), 0);
     return items;
 }
@@ -249,7 +249,7 @@ std::string table_line(ArithmeticPath path, std::int16_t divisor, const char* va
     Arithmetic arithmetic(path);
     TemplateStatement s(arithmetic);
     s.begin_template(line_template);
-    std::string line = s.format_number_item(Arithmetic::load_int16(divisor), positions::table_line);
+    std::string line(s.format_number_item(Arithmetic::load_int16(divisor), positions::table_line));
     EXPECT_EQ(s.template_position(), 19);
     line += s.format_number_item(hex(value), positions::table_line);
     EXPECT_EQ(s.template_position(), 0);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "input/input_rig.h"
@@ -39,6 +40,33 @@ TEST(ConsoleTableIo, StartsANewRowWhenAnItemDoesNotFit) {
     s.print_line();
     EXPECT_EQ(s.row(1), "");
     EXPECT_EQ(s.row(2), line_text);
+}
+
+TEST(ConsoleTableIo, ItemsThatFitTheRowShareItAsWrittenOneByOne) {
+    // Widened fields make longer item texts: those that still end by the
+    // right column follow the first item on its row, a longer one starts the
+    // next row.
+    struct Case {
+        std::int16_t divisor;
+        const char* khz;  // extended bits
+        const char* first_row;
+        const char* second_row;
+        int row_after;  // a line that ends in column 80 leaves its wrap to the line end
+    };
+    // The first row as row() gives it, without the trailing spaces.
+    const Case cases[] = {
+        {29, "40209502f90000000000", "\xF6   29 \xF6 2    =    %10000000000.00000 kHz", "", 3},
+        {29, "4023ba43b74000000000", "\xF6   29 \xF6 2    =", "%100000000000.00000 kHz", 3},
+        {-32768, "400590a194d400000000", "\xF6 %-32768 \xF6 2    =    72.31559 kHz", "", 2},
+        {-32768, "401cee6b280000000000", "\xF6 %-32768 \xF6 2    =", "%1000000000.00000 kHz", 3},
+    };
+    for (const Case& c : cases) {
+        Screen s(80);
+        s.io.print_table_line(Arithmetic::load_int16(c.divisor), *extended_from_hex(c.khz));
+        EXPECT_EQ(s.row(1), std::string(39, ' ') + c.first_row) << c.khz;
+        EXPECT_EQ(s.row(2), c.second_row) << c.khz;
+        EXPECT_EQ(s.console.row(), c.row_after) << c.khz;
+    }
 }
 
 TEST(ConsoleTableIo, PendingBreakEndsBeforeAnyItem) {
