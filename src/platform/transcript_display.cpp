@@ -49,6 +49,10 @@ void TranscriptDisplay::add_line(const ScreenView& screen, int row) {
     // Only the columns that may hold text are read, where the view says which.
     const ChangedColumns text =
         screen.text.empty() ? ChangedColumns{1, screen.width} : screen.text[static_cast<std::size_t>(row - 1)];
+    if (!text.any()) {  // a blank row, as every other line of a short table
+        pending_[used_++] = '\n';
+        return;
+    }
     used_ += write_text_columns(screen, row, text, pending_.data() + used_);
 }
 
