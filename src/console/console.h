@@ -108,7 +108,7 @@ private:
     // `n` copies of `cell` at `cells`, from the cursor on, with the row's tail.
     void put_copies(Cell* cells, Cell cell, int n, SameTail& t) const;
     void scroll_up();
-    void move_grid_to_start();
+    [[gnu::noinline]] void move_grid_to_start();  // kept apart: one scroll in spare_rows
     void put_run(int count, const char* codes, Cell cell);
     void put_wrapping(int count, const char* codes, Cell cell);
     void resolve_pending_wrap();
