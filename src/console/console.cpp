@@ -18,12 +18,14 @@ int spare_rows(int height) { return std::max(128, height); }
 
 // n copies of `cell`. The cell is copied as one 16-bit value: so the
 // compiler spreads it over a vector in registers, not through memory (a
-// store read back wider, which stalls).
+// store read back wider, which stalls). Four vectors a pass: a scroll in
+// another attribute than the row was filled in fills a whole row.
 void fill_cells(Cell* cells, int n, Cell cell) {
     static_assert(sizeof(Cell) == sizeof(std::uint16_t));
     std::uint16_t value = 0;
     std::memcpy(&value, &cell, sizeof value);
     void* const to = cells;
+#pragma GCC unroll 4
     for (int i = 0; i < n; ++i) std::memcpy(static_cast<char*>(to) + i * sizeof value, &value, sizeof value);
 }
 
