@@ -15,6 +15,7 @@
 
 #include "platform/display.h"
 #include "platform/fd_writer.h"
+#include "platform/row_start.h"
 
 namespace xtaldiv {
 
@@ -56,6 +57,7 @@ private:
     bool reader_gone_told_ = false;
     std::vector<char> pending_;  // lines not written yet: the first used_ bytes
     std::size_t used_ = 0;
+    RowStart start_;  // the start of rows converted before
 };
 
 }  // namespace xtaldiv

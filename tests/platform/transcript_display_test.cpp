@@ -117,6 +117,21 @@ private:
     }
 };
 
+// A TranscriptDisplay and the reference, each on a console of its own,
+// given the same operations.
+struct TwinConsoles {
+    MemFile file;
+    TranscriptDisplay kept{file.fd()};
+    GridTranscript grid;
+    Console a{kept};
+    Console b{grid};
+    template <typename Operation>
+    void both(Operation operation) {
+        operation(a);
+        operation(b);
+    }
+};
+
 TEST(TranscriptDisplay, LinesReadInTheirTextColumnsAreTheWholeRows) {
     // Random console operations, the same on both: texts of every kind of
     // code (blanks, 0, ASCII, two- and three-byte glyphs), runs of one code,
@@ -126,15 +141,8 @@ TEST(TranscriptDisplay, LinesReadInTheirTextColumnsAreTheWholeRows) {
     std::mt19937 random(41);
     const std::string codes = std::string("  \0\0abcXYZ019.,=") + "\xF6\xFF\x01\xB3\xE0\xDB\x7F";
     for (int session = 0; session < 40; ++session) {
-        MemFile file;
-        TranscriptDisplay kept(file.fd());
-        GridTranscript grid;
-        Console a(kept);
-        Console b(grid);
-        const auto both = [&](auto operation) {
-            operation(a);
-            operation(b);
-        };
+        TwinConsoles twin;
+        const auto both = [&](auto operation) { twin.both(operation); };
         both([](Console& c) {
             c.initialise();
             c.clear_window();
@@ -185,7 +193,57 @@ TEST(TranscriptDisplay, LinesReadInTheirTextColumnsAreTheWholeRows) {
             }
         }
         both([](Console& c) { c.close(); });
-        ASSERT_EQ(file.contents(), grid.text) << "session " << session;
+        ASSERT_EQ(twin.file.contents(), twin.grid.text) << "session " << session;
+    }
+}
+
+TEST(TranscriptDisplay, RowsThatStartAlikeAreTheGridsRows) {
+    // Rows that start with the cells of rows before them, with fewer of
+    // them, with the same codes in another colour, or with a start that is
+    // then written over (erasing as the line editor does, which climbs back
+    // to the rows above): a start known from earlier rows is copied only
+    // where the grid holds it.
+    std::mt19937 random(43);
+    const std::vector<std::string> starts = {"Crystal frequency  (MHz)   ",
+                                             "Crystal frequency  (kHz)   ",
+                                             "Crystal fr",
+                                             "Crys",
+                                             "\xF6\xB3 glyphs first \xDB",
+                                             "  blanks first",
+                                             std::string("\0\0zeros first", 13)};
+    const std::string codes = std::string("  \0abc019.", 10) + "\xF6\xFF\x01\xB3";
+    for (int session = 0; session < 40; ++session) {
+        TwinConsoles twin;
+        twin.both([](Console& c) {
+            c.initialise();
+            c.clear_window();
+        });
+        for (int step = 0; step < 300; ++step) {
+            // The first start half the time: so a start is known over
+            // several rows, and rows with nothing after its blanks follow it.
+            const std::string& start = starts[random() % 2 == 0 ? 0 : random() % starts.size()];
+            std::string tail(random() % 4 == 0 ? 0 : random() % 20, ' ');
+            for (char& ch : tail) ch = codes[random() % codes.size()];
+            const int colour = random() % 8 == 0 ? 15 : 7;
+            const int erases = random() % 3 == 0 ? static_cast<int>(random() % 40) : 0;
+            const int column = static_cast<int>(random() % 70);
+            const int line_ends = static_cast<int>(random() % 3);
+            twin.both([&](Console& c) {
+                c.set_foreground(colour, ProgramPosition::none);
+                c.write_text(start);
+                c.write_text(tail);
+                for (int i = 0; i < erases; ++i) {
+                    c.step_back();
+                    c.write_text(" ");
+                    c.step_back();
+                }
+                c.move_to_column(column);
+                c.write_text(tail);
+                for (int i = 0; i < line_ends; ++i) c.new_line();
+            });
+        }
+        twin.both([](Console& c) { c.close(); });
+        ASSERT_EQ(twin.file.contents(), twin.grid.text) << "session " << session;
     }
 }
 
