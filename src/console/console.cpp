@@ -110,7 +110,7 @@ void Console::fill_row(std::size_t r, Cell cell) {
 }
 
 // `n` cells from the cursor on, all in its row: the codes at `codes` in the
-// attribute of `cell`, or without codes copies of `cell`.
+// attribute of `cell` (the one in force), or without codes copies of `cell`.
 void Console::put_in_row(int n, const char* codes, Cell cell) {
     const std::size_t row = storage_row(row_);
     Cell* const cells = cells_.data() + row * static_cast<std::size_t>(width_) + (column_ - 1);
@@ -120,7 +120,12 @@ void Console::put_in_row(int n, const char* codes, Cell cell) {
     if (codes != nullptr) {
         t.from = std::max(t.from, last + 1);
         texts_[row] = texts_[row].with(ChangedColumns{column_, last});
-        copy_codes(cells, codes, static_cast<std::size_t>(n), cell.attr);
+        // The attribute in force, which is the cell's: read from the console,
+        // it reaches the copy in a register. Taken from `cell`, the compiler
+        // kept the cell on the stack and read it back wider than it wrote it,
+        // a load that waits for the store (about a seventh of a short table's
+        // time).
+        copy_codes(cells, codes, static_cast<std::size_t>(n), attribute_);
     } else {
         if (!cell.blank()) texts_[row] = texts_[row].with(ChangedColumns{column_, last});
         put_copies(cells, cell, n, t);
