@@ -79,8 +79,9 @@ void DivisorLoop::print_line(std::int16_t divisor, std::uint32_t output_mhz) {
     const bool highlighted = Arithmetic::compare_single(output_mhz, dt::target_low_mhz) == Comparison::greater &&
                              Arithmetic::compare_single(output_mhz, dt::target_high_mhz) == Comparison::less;
     io_.set_foreground(highlighted ? dt::highlight_colour : dt::normal_colour, dt::positions::colour);
+    const SingleOperand output = Arithmetic::single_operand(output_mhz);
     const Extended output_khz =
-        a.multiply(Arithmetic::load_single(output_mhz), Arithmetic::load_int16(dt::khz_per_mhz));
+        a.value_of([&](auto& s) { return s.multiply(s.single(output), Arithmetic::load_int16(dt::khz_per_mhz)); });
     io_.print_table_line(Arithmetic::load_int16(divisor), output_khz);
     check_point(a, dt::positions::table_line);
 }

@@ -189,40 +189,55 @@ auto apply(Operations& s, Step step, Value a, Extended b) -> decltype(s.add(a, b
     return b;  // not reached
 }
 
-// A chain stored with store_single_of / store_int16_of gives the value and
-// the fault number of the same operations and store made one by one: also
-// when a fault comes mid-chain and the unchecked run would go on to other
-// flags (an overflow's infinity minus infinity is invalid; checked, the
-// indefinite goes on quietly), and when only the store faults.
+// A chain stored with store_single_of / store_int16_of, or taken as it is
+// with value_of, gives the value and the fault number of the same
+// operations (and store) made one by one: also when a fault comes mid-chain
+// and the unchecked run would go on to other flags (an overflow's infinity
+// minus infinity is invalid; checked, the indefinite goes on quietly), and
+// when only the store faults.
 TEST_P(Contract, ChainsStoreAndFaultAsTheirOperationsOneByOne) {
     const Extended ten = Arithmetic::load_single(single_ten), two = Arithmetic::load_int16(2);
+    enum class To { single, int16, value };
     const struct {
         const char* chain;
         Step first;
         Step second;
         Extended x, y, z;
-        bool to_int16;
+        To to;
         std::uint16_t fault;
     } cases[] = {
-        {"10 / 29 / 2", Step::divide, Step::divide, ten, Arithmetic::load_int16(29), two, false, 0},
-        {"10 / 0 / 2", Step::divide, Step::divide, ten, zero, two, false, 11},
-        {"0 / 0 + 1", Step::divide, Step::add, zero, zero, one, false, 11},
-        {"overflow, then inf - inf", Step::multiply, Step::subtract, max_finite, max_finite, infinity, false, 6},
-        {"signalling NaN", Step::add, Step::multiply, signalling_nan, one, two, false, 5},
-        {"only the store overflows", Step::multiply, Step::multiply, e39, one, one, false, 6},
-        {"10 / 0.069 - 1 to int16", Step::divide, Step::subtract, ten, Arithmetic::load_single(single_0_069), one, true,
-         0},
-        {"out of the int16 range", Step::multiply, Step::add, Arithmetic::load_single(single_forty_k), one, one, true,
-         6},
-        {"x / 0 to int16", Step::divide, Step::add, one, zero, one, true, 11},
+        {"10 / 29 / 2", Step::divide, Step::divide, ten, Arithmetic::load_int16(29), two, To::single, 0},
+        {"10 / 0 / 2", Step::divide, Step::divide, ten, zero, two, To::single, 11},
+        {"0 / 0 + 1", Step::divide, Step::add, zero, zero, one, To::single, 11},
+        {"overflow, then inf - inf", Step::multiply, Step::subtract, max_finite, max_finite, infinity, To::single, 6},
+        {"signalling NaN", Step::add, Step::multiply, signalling_nan, one, two, To::single, 5},
+        {"only the store overflows", Step::multiply, Step::multiply, e39, one, one, To::single, 6},
+        {"10 / 0.069 - 1 to int16", Step::divide, Step::subtract, ten, Arithmetic::load_single(single_0_069), one,
+         To::int16, 0},
+        {"out of the int16 range", Step::multiply, Step::add, Arithmetic::load_single(single_forty_k), one, one,
+         To::int16, 6},
+        {"x / 0 to int16", Step::divide, Step::add, one, zero, one, To::int16, 11},
+        {"10 / 29 * 1000 as a value", Step::divide, Step::multiply, ten, Arithmetic::load_int16(29),
+         Arithmetic::load_int16(1000), To::value, 0},
+        {"1E39 as a value (no store to refuse it)", Step::multiply, Step::multiply, e39, one, one, To::value, 0},
+        {"10 / 0 / 2 as a value", Step::divide, Step::divide, ten, zero, two, To::value, 11},
+        {"overflow, then inf - inf as a value", Step::multiply, Step::subtract, max_finite, max_finite, infinity,
+         To::value, 6},
+        {"the last step overflows, as a value", Step::add, Step::multiply, max_finite, one, two, To::value, 6},
+        {"a quiet NaN as a value", Step::add, Step::multiply, quiet_nan, one, two, To::value, 0},
+        {"signalling NaN as a value", Step::multiply, Step::add, one, signalling_nan, two, To::value, 5},
     };
     for (const auto& c : cases) {
         const auto chain = [&c](auto& s) { return apply(s, c.second, apply(s, c.first, c.x, c.y), c.z); };
         Arithmetic by_chain = arithmetic(), one_by_one = arithmetic();
-        if (c.to_int16) {
-            EXPECT_EQ(by_chain.store_int16_of(chain), one_by_one.store_int16(chain(one_by_one))) << c.chain;
-        } else {
-            EXPECT_EQ(by_chain.store_single_of(chain), one_by_one.store_single(chain(one_by_one))) << c.chain;
+        switch (c.to) {
+            case To::single:
+                EXPECT_EQ(by_chain.store_single_of(chain), one_by_one.store_single(chain(one_by_one))) << c.chain;
+                break;
+            case To::int16:
+                EXPECT_EQ(by_chain.store_int16_of(chain), one_by_one.store_int16(chain(one_by_one))) << c.chain;
+                break;
+            case To::value: EXPECT_EQ(to_hex(by_chain.value_of(chain)), to_hex(chain(one_by_one))) << c.chain; break;
         }
         EXPECT_EQ(one_by_one.fault_number(), c.fault) << c.chain;
         EXPECT_EQ(by_chain.fault_number(), c.fault) << c.chain;

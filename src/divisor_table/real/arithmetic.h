@@ -107,6 +107,11 @@ public:
     std::int16_t store_int16_of(Steps steps) {
         return store_chain<std::int16_t>(steps);
     }
+    // The chain's own result, checked the same way (steps(arithmetic)).
+    template <typename Steps>
+    Extended value_of(Steps steps) {
+        return store_chain<Extended>(steps);
+    }
 
     // Exact; no rounding, no fault.
     static Comparison compare(Extended a, Extended b);
@@ -161,7 +166,7 @@ private:
         return on_fault;
     }
     void record_fault(Operation op, ExceptionFlags flags, Extended a, Extended b);
-    // store_single_of and store_int16_of.
+    // store_single_of, store_int16_of and value_of.
     template <typename Result, typename Steps>
     Result store_chain(Steps steps);
     // The store that ends a software chain, whose flags come along: true,
@@ -177,6 +182,12 @@ private:
     }
     void checked_store(Extended value, std::uint32_t& bits) { bits = store_single(value); }
     void checked_store(Extended value, std::int16_t& value_stored) { value_stored = store_int16(value); }
+    // value_of's: the chain's value is kept as it is.
+    static bool soft_stored(Extended value, const ExceptionFlags& flags, Extended& value_kept) {
+        value_kept = value;
+        return !flags.any();
+    }
+    static void checked_store(Extended value, Extended& value_kept) { value_kept = value; }
 
     ArithmeticPath path_;
     const PathOperations* ops_;

@@ -146,6 +146,7 @@ inline bool fault_free(std::uint16_t status) {
 // store or of the chain); else false, the flags cleared.
 inline bool stored(Register a, std::uint32_t& bits) { return fault_free(a.store(bits)); }
 inline bool stored(Register a, std::int16_t& value) { return fault_free(a.store(value)); }
+inline bool stored(Register a, Extended& value) { return fault_free(a.store(value)); }
 #endif
 
 }  // namespace xtaldiv::x87
