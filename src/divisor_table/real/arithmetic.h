@@ -169,14 +169,15 @@ private:
     // store_single_of, store_int16_of and value_of.
     template <typename Result, typename Steps>
     Result store_chain(Steps steps);
-    // The store that ends a software chain, whose flags come along: true,
-    // and the value stored, when neither the chain nor the store met a fault
-    // (inline: the store of a normal value is a few steps).
-    static bool soft_stored(Extended value, ExceptionFlags flags, std::uint32_t& bits) {
+    // The store that ends a software chain, which adds its flags to the
+    // chain's: true, and the value stored, when neither the chain nor the
+    // store met a fault (inline: the store of a normal value is a few steps;
+    // the chain's flags by reference, not copied for the store's).
+    static bool soft_stored(Extended value, ExceptionFlags& flags, std::uint32_t& bits) {
         bits = soft::store_single(value, flags);
         return !flags.any();
     }
-    static bool soft_stored(Extended value, ExceptionFlags flags, std::int16_t& value_stored) {
+    static bool soft_stored(Extended value, ExceptionFlags& flags, std::int16_t& value_stored) {
         value_stored = soft::store_int16(value, flags);
         return !flags.any();
     }
