@@ -108,6 +108,36 @@ const BinaryCase binary_cases[] = {
      "3fffb333333333333333", "-"},
     {"one tenth", Binary::divide, one, "4002a000000000000000", "3ffbcccccccccccccccd", "-"},
     {"short divisor, quotient overflows", Binary::divide, max_finite, "3ffdc000000000000000", plus_inf, "O"},
+    // A remainder just below or just above half the divisor (an odd one):
+    // down with an odd quotient, up with an even one.
+    {"short divisor, remainder just below half", Binary::divide, "3fff80000000b7fffffb", "3fffc000000300000000",
+     "3ffeaaaaaaa8f5555555", "-"},
+    {"short divisor, remainder just above half", Binary::divide, "3fff8000000007fffff8", "3fffc000000300000000",
+     "3ffeaaaaaaa80aaaaaab", "-"},
+    {"remainder just below half", Binary::divide, "3fffcfe9b12dd6649fc4", "3fff977219d30e7a269f",
+     "3fffafb9aeebaeedbaaf", "-"},
+    {"remainder just above half", Binary::divide, "3ffff66c9c4b5509d419", "3fff977219d30e7a269f",
+     "3fffd046511451124551", "-"},
+    // Quotients at the edges of the normal range, where the rounding by the
+    // remainder hands over to the general route (divisors 0.75, 1.25 and 1.5
+    // are short; those ending in 1 are not).
+    {"lowest normal binade, rounded up", Binary::divide, "00018000000000000000", "3ffec000000000000000",
+     "0001aaaaaaaaaaaaaaab", "-"},
+    {"lowest normal binade, long divisor, rounded down", Binary::divide, "00018000000000000000", "3ffec000000000000001",
+     "0001aaaaaaaaaaaaaaaa", "-"},
+    {"lowest normal binade from a denormal dividend", Binary::divide, "00008000000000000000", "3ffec000000000000000",
+     "0001aaaaaaaaaaaaaaab", "-"},
+    {"just below the normals", Binary::divide, "00018000000000000000", "3fffc000000000000000", "00005555555555555555",
+     "-"},
+    {"just below the normals, long divisor", Binary::divide, "00018000000000000000", "3fffc000000000000001",
+     "00005555555555555555", "-"},
+    {"highest binade rounded as usual", Binary::divide, "7ffdc000000000000000", "3fffa000000000000000",
+     "7ffd999999999999999a", "-"},
+    {"highest finite binade", Binary::divide, "7ffe8000000000000000", "3ffec000000000000000", "7ffeaaaaaaaaaaaaaaab",
+     "-"},
+    {"highest finite binade, long divisor, rounded down", Binary::divide, "7ffec000000000000000",
+     "3fffa000000000000001", "7ffe9999999999999999", "-"},
+    {"long divisor, quotient overflows", Binary::divide, max_finite, "3ffec000000000000001", plus_inf, "O"},
     // Overflow: infinity with the overflow flag.
     {"largest finite times one", Binary::multiply, max_finite, one, max_finite, "-"},
     {"largest finite doubled", Binary::multiply, max_finite, two, plus_inf, "O"},

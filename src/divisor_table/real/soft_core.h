@@ -157,6 +157,13 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
 [[gnu::cold]] Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest,
                                        ExceptionFlags& flags);
 
+// A significand rounded in the normal range (exp 1 to max_exp - 2) packed:
+// rounded up past all ones it is 0, and 2^64 is 2^63 one binade up.
+constexpr Extended pack_rounded(bool sign, std::int32_t exp, std::uint64_t rounded) {
+    if (rounded == 0) return Extended::make(sign, exp + 1, integer_bit);
+    return Extended::make(sign, exp, rounded);
+}
+
 // Rounds the exact value (sig + rest / 2^64) * 2^(exp - bias - 63), sig with
 // bit 63 set, once to an extended value. Inline for the results that stay in
 // the normal range whichever way they round; the others go through
@@ -164,10 +171,18 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
 inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest,
                                       ExceptionFlags& flags) {
     if (exp < 1 || exp > Extended::max_exp - 2) return round_pack_edge(sign, exp, sig, rest, flags);
-    const std::uint64_t rounded = round_by(sig, rest, integer_bit);
-    // Rounded up past all ones: 2^64 is 2^63 one binade up.
-    if (rounded == 0) return Extended::make(sign, exp + 1, integer_bit);
-    return Extended::make(sign, exp, rounded);
+    return pack_rounded(sign, exp, round_by(sig, rest, integer_bit));
+}
+
+// round_pack_normalised for a quotient q of 64 bits and the remainder r of
+// its division by d (r < d). In the normal range it rounds by r itself: up
+// when 2r is above d, or is d and q is odd, which is r against d - r as
+// round_by compares a rest with its half. That is what the rest formed by
+// rest_of_quotient decides, in fewer steps after the division.
+inline Extended round_pack_quotient(bool sign, std::int32_t exp, std::uint64_t q, std::uint64_t r, std::uint64_t d,
+                                    ExceptionFlags& flags) {
+    if (exp < 1 || exp > Extended::max_exp - 2) return round_pack_edge(sign, exp, q, rest_of_quotient(r, d), flags);
+    return pack_rounded(sign, exp, round_by(q, r, d - r));
 }
 
 // round_pack for an x with bit 127 or bit 126 set (a product of two

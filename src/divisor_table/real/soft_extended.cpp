@@ -124,7 +124,7 @@ Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Except
     std::uint64_t remainder;
     const std::uint64_t quotient =
         divide_below(shift == 64 ? ua.sig : ua.sig >> 1, shift == 64 ? 0 : ua.sig << 63, ub.sig, remainder);
-    return round_pack_normalised(sign, exp, quotient, rest_of_quotient(remainder, ub.sig), flags);
+    return round_pack_quotient(sign, exp, quotient, remainder, ub.sig, flags);
 }
 
 namespace {

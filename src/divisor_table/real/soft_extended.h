@@ -50,7 +50,7 @@ inline Extended divide_by_short(bool sign, Extended a, Extended b, ExceptionFlag
     const std::uint64_t d_high = b.sig >> 32;
     const std::uint64_t q_high = high / d_high;  // below 2^32, since high < b.sig
     const std::uint64_t n = ((high % d_high) << 32) | low_half;
-    return round_pack_normalised(sign, exp, (q_high << 32) | (n / d_high), rest_of_quotient(n % d_high, d_high), flags);
+    return round_pack_quotient(sign, exp, (q_high << 32) | (n / d_high), n % d_high, d_high, flags);
 }
 
 inline Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
