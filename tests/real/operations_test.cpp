@@ -74,6 +74,13 @@ const BinaryCase binary_cases[] = {
     {"+0 + -0 is +0", Binary::add, plus_zero, minus_zero, plus_zero, "-"},
     {"-0 - -0 is +0", Binary::subtract, minus_zero, minus_zero, plus_zero, "-"},
     {"near-equal values leave one ulp", Binary::subtract, "3fff8000000000000001", one, "3fc08000000000000000", "-"},
+    // Cancellation of the top bits, normalised from both words of the
+    // difference: all of it below the larger operand's last place, bits
+    // moved up from the lower word, and a tie left in the lower word.
+    {"cancellation below the last place", Binary::subtract, one, "3ffeffffffffffffffff", "3fbf8000000000000000", "-"},
+    {"cancellation moves lower bits up", Binary::subtract, one, "3ffeffffffffffffff37", "3fc6c900000000000000", "-"},
+    {"one place cancelled, then a tie up to even", Binary::subtract, one, "3ffd8000000000000001",
+     "3ffec000000000000000", "-"},
     {"-0 times a positive", Binary::multiply, minus_zero, three, minus_zero, "-"},
     {"-0 divided by a negative", Binary::divide, minus_zero, minus_one, plus_zero, "-"},
     // Denormal operands and gradual underflow.

@@ -83,12 +83,6 @@ constexpr u128 shift_right_jam(u128 x, std::int32_t count) {
     return (x >> count) | ((x << (128 - count)) != 0 ? 1 : 0);
 }
 
-constexpr int leading_zeros(u128 x) {
-    const auto high = static_cast<std::uint64_t>(x >> 64);
-    if (high != 0) return __builtin_clzll(high);
-    return 64 + __builtin_clzll(static_cast<std::uint64_t>(x));
-}
-
 // The high 64 bits of x rounded by the low 64, nearest even: above half-way
 // rounds up, exactly half-way only to an even result (bits jammed into bit 0
 // count as above). In 128 bits, so that a carry out of the top shows.
@@ -194,13 +188,20 @@ inline Extended round_pack_top(bool sign, std::int32_t exp_at_127, u128 x, Excep
                                  static_cast<std::uint64_t>(normalised), flags);
 }
 
-// Rounds the exact, non-zero value x * 2^(exp_at_127 - bias - 127) once to an
-// extended value (round_pack_normalised after normalising x).
-inline Extended round_pack(bool sign, std::int32_t exp_at_127, u128 x, ExceptionFlags& flags) {
-    const int lead = leading_zeros(x);
-    const u128 normalised = x << lead;
-    return round_pack_normalised(sign, exp_at_127 - lead, static_cast<std::uint64_t>(normalised >> 64),
-                                 static_cast<std::uint64_t>(normalised), flags);
+// Rounds the exact, non-zero value (high * 2^64 + low) * 2^(exp_at_127 -
+// bias - 127) once to an extended value (round_pack_normalised after
+// normalising it). In 64-bit words: as one 128-bit value, its shift went
+// through the stack and back.
+inline Extended round_pack(bool sign, std::int32_t exp_at_127, std::uint64_t high, std::uint64_t low,
+                           ExceptionFlags& flags) {
+    if (high == 0) {
+        const int lead = __builtin_clzll(low);
+        return round_pack_normalised(sign, exp_at_127 - 64 - lead, low << lead, 0, flags);
+    }
+    const int lead = __builtin_clzll(high);
+    // low's top `lead` bits move up; (low >> 1) >> 63 is 0 for lead 0.
+    const std::uint64_t top = (high << lead) | ((low >> 1) >> (63 - lead));
+    return round_pack_normalised(sign, exp_at_127 - lead, top, low << lead, flags);
 }
 
 }  // namespace xtaldiv::soft

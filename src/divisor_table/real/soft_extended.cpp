@@ -55,13 +55,16 @@ Aligned align(std::uint64_t sig, std::int32_t d) {
     return {0, 1};
 }
 
-// The sum of two finite, non-zero operands (ub's sign already that of the
-// addend) rounded once: the smaller one aligned below the larger, 64 guard
-// bits, in 64-bit words.
-[[gnu::always_inline]] inline Extended add_finite(const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
-    const bool a_larger = ua.exp > ub.exp || (ua.exp == ub.exp && ua.sig >= ub.sig);
-    const Unpacked& big = a_larger ? ua : ub;
-    const Unpacked& small = a_larger ? ub : ua;
+// Whether the magnitude of (exp_a, sig_a) is at least that of (exp_b,
+// sig_b), both normalised.
+constexpr bool not_smaller(std::int32_t exp_a, std::uint64_t sig_a, std::int32_t exp_b, std::uint64_t sig_b) {
+    return exp_a > exp_b || (exp_a == exp_b && sig_a >= sig_b);
+}
+
+// The sum of two finite, non-zero operands, big at least as large as small
+// in magnitude (small's sign already that of the addend), rounded once:
+// small aligned below big, 64 guard bits, in 64-bit words.
+[[gnu::always_inline]] inline Extended add_ordered(const Unpacked& big, const Unpacked& small, ExceptionFlags& flags) {
     const Aligned s = align(small.sig, big.exp - small.exp);
     if (big.sign == small.sign) {
         const std::uint64_t high = big.sig + s.high;
@@ -74,14 +77,21 @@ Aligned align(std::uint64_t sig, std::int32_t d) {
     const std::uint64_t high = big.sig - s.high - (s.low != 0 ? 1 : 0);
     if (high == 0 && low == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
     if ((high & integer_bit) != 0) return round_pack_normalised(big.sign, big.exp, high, low, flags);
-    return round_pack(big.sign, big.exp, (static_cast<u128>(high) << 64) | low, flags);
+    return round_pack(big.sign, big.exp, high, low, flags);
 }
 
 }  // namespace
 
+// x when `first`, else y: field by field, so that the choice stays in
+// registers (a choice of the whole value put both through the stack).
+constexpr Extended either(bool first, Extended x, Extended y) {
+    return {first ? x.sign_exp : y.sign_exp, first ? x.sig : y.sig};
+}
+
 // Two normal operands come in registers, not as Unpacked in memory.
 Extended add_normal(Extended a, Extended b, ExceptionFlags& flags) {
-    return add_finite(unpack_normal(a), unpack_normal(b), flags);
+    const bool a_larger = not_smaller(a.exp(), a.sig, b.exp(), b.sig);
+    return add_ordered(unpack_normal(either(a_larger, a, b)), unpack_normal(either(a_larger, b, a)), flags);
 }
 
 // The operands other than two normal ones: their kinds settled, then the
@@ -99,9 +109,10 @@ Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flag
     if (ub.kind == Kind::infinity) return infinity(ub.sign);
     if (ua.kind == Kind::zero && ub.kind == Kind::zero) return zero(ua.sign && ub.sign);
     // x + 0 is x, normalised (a pseudo-denormal comes back with exponent 1).
-    if (ua.kind == Kind::zero) return round_pack(ub.sign, ub.exp, static_cast<u128>(ub.sig) << 64, flags);
-    if (ub.kind == Kind::zero) return round_pack(ua.sign, ua.exp, static_cast<u128>(ua.sig) << 64, flags);
-    return add_finite(ua, ub, flags);
+    if (ua.kind == Kind::zero) return round_pack(ub.sign, ub.exp, ub.sig, 0, flags);
+    if (ub.kind == Kind::zero) return round_pack(ua.sign, ua.exp, ua.sig, 0, flags);
+    if (not_smaller(ua.exp, ua.sig, ub.exp, ub.sig)) return add_ordered(ua, ub, flags);
+    return add_ordered(ub, ua, flags);
 }
 
 namespace {
@@ -194,7 +205,7 @@ Extended round_to_integer(Extended a, ExceptionFlags& flags) {
     const std::uint64_t integer = round_shifted(ua.sig, fraction_bits);
     if (integer == 0) return zero(ua.sign);
     // An integer below 2^63 fits 64 bits exactly: round_pack only normalises.
-    return round_pack(ua.sign, Extended::bias + 127, static_cast<u128>(integer), flags);
+    return round_pack(ua.sign, Extended::bias + 127, 0, integer, flags);
 }
 
 }  // namespace xtaldiv::soft
