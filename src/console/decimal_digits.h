@@ -33,6 +33,9 @@ struct ScaledDecimal {
     std::uint64_t significand = 0;
     int exponent = 1;  // X: value = 0.d1d2... * 10^X
     bool negative = false;
+    // The magnitude itself when it is an integer the integer steps took
+    // (significand = integer * 10^(18 - X)); 0 when not known.
+    std::uint64_t integer = 0;
 };
 
 // The same, spelled out.
@@ -69,12 +72,13 @@ inline ScaledDecimal to_scaled_decimal(Arithmetic& arithmetic, Extended value) {
         return to_scaled_decimal_in_general(arithmetic, value);
     }
     int k = decimal_order_estimate(e);
-    std::uint64_t integer = (value.sig >> (63 - e)) * integer_powers_of_ten[static_cast<std::size_t>(17 - k)];
+    const std::uint64_t n = value.sig >> (63 - e);
+    std::uint64_t integer = n * integer_powers_of_ten[static_cast<std::size_t>(17 - k)];
     if (integer >= ten_to_18) {
         integer /= 10;
         ++k;
     }
-    return ScaledDecimal{integer, k + 1, value.sign()};
+    return ScaledDecimal{integer, k + 1, value.sign(), n};
 }
 DecimalDigits to_decimal_digits(Arithmetic& arithmetic, Extended value);
 

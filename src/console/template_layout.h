@@ -94,7 +94,11 @@ private:
 
 inline void FieldLayout::write_plain(const BySign& s, const ScaledDecimal& d, FieldText& out) const {
     const NumericField& f = field_;
-    const LeadingDigits kept = leading_digits(d.significand, d.exponent + f.decimal_places);
+    const auto dp = static_cast<std::size_t>(f.decimal_places);
+    // An integer's digits through the decimal places are the integer and
+    // zeros: nothing rounds or carries.
+    const LeadingDigits kept = d.integer != 0 ? LeadingDigits{d.integer * integer_powers_of_ten[dp], false}
+                                              : leading_digits(d.significand, d.exponent + f.decimal_places);
     const int x = d.exponent + (kept.carried ? 1 : 0);  // a carry adds an integer digit
     const int integer_length = x > 0 ? x : s.positions >= 1 ? 1 : 0;
     const int fill = s.positions - integer_length;  // negative: widened by as many

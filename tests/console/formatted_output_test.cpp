@@ -95,6 +95,10 @@ TEST_P(FormattedOutputTest, FieldEdgeCases) {
         {"##.#####", "c005909999999999999a", "-72.3", "%-72.30000"},
         {"##.#####", "40209502f90000000000", "10^10", "%10000000000.00000"},
         {"##.#####", "402de0910c1bbef20000", "123456789012345", "%12.34568E+13"},
+        // Integers at the top of what a plain field writes plainly: 17 digits
+        // and decimal places together.
+        {"##.#####", "4023e5f4c8d0a0000000", "123456789012", "%123456789012.00000"},
+        {"####", "4036ffffffffffffff00", "2^56 - 1", "%72057594037927935"},
     };
     expect_printed(GetParam(), cases);
 }
