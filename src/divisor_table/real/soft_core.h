@@ -13,6 +13,8 @@ __extension__ typedef unsigned __int128 u128;
 
 constexpr std::uint64_t integer_bit = 0x8000000000000000ULL;
 constexpr std::uint64_t quiet_bit = 0x4000000000000000ULL;
+// The exponent bias of a Single (binary32).
+constexpr std::int32_t single_bias = 127;
 
 enum class Kind {
     zero,
@@ -151,7 +153,11 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
 [[gnu::cold]] Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest,
                                        ExceptionFlags& flags);
 
-// A significand rounded in the normal range (exp 1 to max_exp - 2) packed:
+// Whether a result of biased exponent `exp` stays normal however it rounds
+// (a carry up one binade included): exp 1 to max_exp - 2.
+constexpr bool in_normal_range(std::int32_t exp) { return exp >= 1 && exp <= Extended::max_exp - 2; }
+
+// A significand rounded in the normal range (in_normal_range(exp)) packed:
 // rounded up past all ones it is 0, and 2^64 is 2^63 one binade up.
 constexpr Extended pack_rounded(bool sign, std::int32_t exp, std::uint64_t rounded) {
     if (rounded == 0) return Extended::make(sign, exp + 1, integer_bit);
@@ -164,7 +170,7 @@ constexpr Extended pack_rounded(bool sign, std::int32_t exp, std::uint64_t round
 // round_to_format.
 inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest,
                                       ExceptionFlags& flags) {
-    if (exp < 1 || exp > Extended::max_exp - 2) return round_pack_edge(sign, exp, sig, rest, flags);
+    if (!in_normal_range(exp)) return round_pack_edge(sign, exp, sig, rest, flags);
     return pack_rounded(sign, exp, round_by(sig, rest, integer_bit));
 }
 
@@ -175,7 +181,7 @@ inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t
 // rest_of_quotient decides, in fewer steps after the division.
 inline Extended round_pack_quotient(bool sign, std::int32_t exp, std::uint64_t q, std::uint64_t r, std::uint64_t d,
                                     ExceptionFlags& flags) {
-    if (exp < 1 || exp > Extended::max_exp - 2) return round_pack_edge(sign, exp, q, rest_of_quotient(r, d), flags);
+    if (!in_normal_range(exp)) return round_pack_edge(sign, exp, q, rest_of_quotient(r, d), flags);
     return pack_rounded(sign, exp, round_by(q, r, d - r));
 }
 

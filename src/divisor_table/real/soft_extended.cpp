@@ -80,13 +80,13 @@ constexpr bool not_smaller(std::int32_t exp_a, std::uint64_t sig_a, std::int32_t
     return round_pack(big.sign, big.exp, high, low, flags);
 }
 
-}  // namespace
-
 // x when `first`, else y: field by field, so that the choice stays in
 // registers (a choice of the whole value put both through the stack).
 constexpr Extended either(bool first, Extended x, Extended y) {
     return {first ? x.sign_exp : y.sign_exp, first ? x.sig : y.sig};
 }
+
+}  // namespace
 
 // Two normal operands come in registers, not as Unpacked in memory.
 Extended add_normal(Extended a, Extended b, ExceptionFlags& flags) {

@@ -67,7 +67,7 @@ inline Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
 inline std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
     // A normal value that stays normal as a Single whichever way it rounds:
     // its top 24 bits rounded by the other 40.
-    const std::int32_t single_exp = a.exp() - Extended::bias + 127;
+    const std::int32_t single_exp = a.exp() - Extended::bias + single_bias;
     if (!is_normal(a) || single_exp < 1 || single_exp > 0xFD) return store_single_general(a, flags);
     const std::uint64_t rounded = round_by(a.sig >> 40, a.sig & 0xFFFFFFFFFF, 0x8000000000);
     const bool carried = (rounded >> 24) != 0;  // 2^24 is 2^23 one binade up

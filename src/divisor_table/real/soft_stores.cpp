@@ -7,7 +7,6 @@
 namespace xtaldiv::soft {
 namespace {
 
-constexpr std::int32_t single_bias = 127;
 constexpr std::uint32_t single_infinity = 0x7F800000u;
 constexpr std::uint32_t single_quiet_bit = 0x00400000u;
 constexpr std::uint32_t single_indefinite = 0xFFC00000u;
