@@ -124,6 +124,14 @@ constexpr std::uint64_t round_shifted(std::uint64_t sig, std::int32_t count) {
     return round_by(sig >> count, sig & ((one << count) - 1), one << (count - 1));
 }
 
+// (high * 2^64 + low) / d for high < d: the quotient, below 2^64, and the
+// remainder, from one 128-by-64-bit division.
+inline std::uint64_t divide_below(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder) {
+    const auto quotient = static_cast<std::uint64_t>(((u128{high} << 64) | low) / d);
+    remainder = low - quotient * d;  // exact modulo 2^64: the remainder is below d
+    return quotient;
+}
+
 // A binary format: significand bits (the integer bit included) and the
 // all-ones biased exponent of its infinities and NaNs.
 struct Format {

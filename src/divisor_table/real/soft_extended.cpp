@@ -11,34 +11,6 @@
 namespace xtaldiv::soft {
 namespace {
 
-// One step of a long division by d (bit 63 set) in 32-bit digits, Knuth's
-// algorithm D: the quotient digit of n * 2^32 + next (n < d, next < 2^32),
-// with the remainder left in n. The digit is estimated from d's top half,
-// at most two too large, and corrected with its low half, which makes it
-// exact for a divisor of two digits.
-std::uint64_t quotient_digit(std::uint64_t& n, std::uint64_t next, std::uint64_t d) {
-    constexpr std::uint64_t digit_mask = 0xFFFFFFFF;
-    const std::uint64_t d_high = d >> 32, d_low = d & digit_mask;
-    std::uint64_t q = n / d_high;
-    std::uint64_t r = n - q * d_high;
-    while (q > digit_mask || q * d_low > ((r << 32) | next)) {
-        --q;
-        r += d_high;
-        if (r > digit_mask) break;
-    }
-    n = ((n << 32) | next) - q * d;  // exact modulo 2^64: the remainder is below d
-    return q;
-}
-
-// (high * 2^64 + low) / d for high < d and d with bit 63 set: a quotient
-// below 2^64, from two quotient digits, and the remainder.
-std::uint64_t divide_below(std::uint64_t high, std::uint64_t low, std::uint64_t d, std::uint64_t& remainder) {
-    remainder = high;
-    const std::uint64_t q_high = quotient_digit(remainder, low >> 32, d);
-    const std::uint64_t q_low = quotient_digit(remainder, low & 0xFFFFFFFF, d);
-    return (q_high << 32) | q_low;
-}
-
 // A significand shifted right by d places, as the part above the binary
 // point of the larger operand's last place and 64 bits below it; what falls
 // further is jammed into bit 0.
@@ -124,22 +96,6 @@ Extended multiply_finite(bool sign, const Unpacked& ua, const Unpacked& ub, Exce
     return round_pack_top(sign, ua.exp + ub.exp - Extended::bias + 1, product, flags);
 }
 
-}  // namespace
-
-// One 64-bit quotient digit in [2^63, 2^64) (the dividend is halved when it
-// is the larger significand). Its remainder decides the rounding alone:
-// below, at or above half of the last place, and whether anything is lost.
-Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags) {
-    const int shift = ua.sig >= ub.sig ? 63 : 64;
-    const int exp = ua.exp - ub.exp + Extended::bias + 63 - shift;
-    std::uint64_t remainder;
-    const std::uint64_t quotient =
-        divide_below(shift == 64 ? ua.sig : ua.sig >> 1, shift == 64 ? 0 : ua.sig << 63, ub.sig, remainder);
-    return round_pack_quotient(sign, exp, quotient, remainder, ub.sig, flags);
-}
-
-namespace {
-
 // The operands other than two normal ones, as add_special. Out of line, so
 // that the usual call with two normal operands saves no registers for it.
 [[gnu::noinline]] Extended multiply_special(Extended a, Extended b, ExceptionFlags& flags) {
@@ -177,7 +133,7 @@ Extended divide_special(Extended a, Extended b, ExceptionFlags& flags) {
         flags.divide_by_zero = true;
         return infinity(sign);
     }
-    return divide_finite(sign, ua, ub, flags);
+    return divide_significands(sign, ua.exp, ua.sig, ub.exp, ub.sig, flags);
 }
 
 Extended multiply(Extended a, Extended b, ExceptionFlags& flags) {

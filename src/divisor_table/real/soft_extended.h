@@ -21,8 +21,6 @@ Extended round_to_integer(Extended a, ExceptionFlags& flags);
 Extended add_normal(Extended a, Extended b, ExceptionFlags& flags);
 // A sum or difference with an operand other than a normal one.
 [[gnu::cold]] Extended add_special(Extended a, Extended b, bool negate_b, ExceptionFlags& flags);
-// The quotient of two finite, non-zero operands, any divisor.
-Extended divide_finite(bool sign, const Unpacked& ua, const Unpacked& ub, ExceptionFlags& flags);
 // A quotient with an operand other than a normal one.
 [[gnu::cold]] Extended divide_special(Extended a, Extended b, ExceptionFlags& flags);
 // The stores of any value, by the general route.
@@ -37,30 +35,31 @@ inline Extended add_magnitudes(Extended a, Extended b, bool negate_b, ExceptionF
 inline Extended add(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, false, flags); }
 inline Extended subtract(Extended a, Extended b, ExceptionFlags& flags) { return add_magnitudes(a, b, true, flags); }
 
-// divide_finite for normal operands and a divisor whose low 32 bits are
-// zero (every divisor of up to 32 significant bits: an integer, a Single, a
-// small power of ten): with d = d_high * 2^32 the quotient's two 32-bit
-// halves come from two plain divisions by d_high, each exact, and the
-// remainder, in units of 2^32 as d_high is, decides the rounding.
-inline Extended divide_by_short(bool sign, Extended a, Extended b, ExceptionFlags& flags) {
-    const bool halved = a.sig >= b.sig;  // the dividend halved, so that the quotient is below 2^64
-    const std::int32_t exp = a.exp() - b.exp() + Extended::bias - (halved ? 0 : 1);
-    const std::uint64_t high = halved ? a.sig >> 1 : a.sig;
-    const std::uint64_t low_half = halved ? (a.sig & 1) << 31 : 0;  // bits 32-63 of the dividend's low word
-    const std::uint64_t d_high = b.sig >> 32;
-    const std::uint64_t q_high = high / d_high;  // below 2^32, since high < b.sig
-    const std::uint64_t n = ((high % d_high) << 32) | low_half;
-    return round_pack_quotient(sign, exp, (q_high << 32) | (n / d_high), n % d_high, d_high, flags);
+// The quotient of two finite significands (bit 63 set) as one 64-bit
+// quotient digit in [2^63, 2^64): the dividend is halved when it is the
+// larger one. Its remainder decides the rounding alone.
+inline Extended divide_significands(bool sign, std::int32_t exp_a, std::uint64_t sig_a, std::int32_t exp_b,
+                                    std::uint64_t sig_b, ExceptionFlags& flags) {
+    const bool halved = sig_a >= sig_b;
+    const std::int32_t exp = exp_a - exp_b + Extended::bias - (halved ? 0 : 1);
+    std::uint64_t remainder;
+    const std::uint64_t quotient =
+        divide_below(halved ? sig_a >> 1 : sig_a, halved ? sig_a << 63 : 0, sig_b, remainder);
+    return round_pack_quotient(sign, exp, quotient, remainder, sig_b, flags);
 }
 
 inline Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
     if (!is_normal(a) || !is_normal(b)) return divide_special(a, b, flags);
     const bool sign = a.sign() != b.sign();
     // A divisor of significand 2^63 (a power of two, such as 2) leaves the
-    // dividend's significand as the quotient, exact.
-    if (b.sig == integer_bit) return round_pack_normalised(sign, a.exp() - b.exp() + Extended::bias, a.sig, 0, flags);
-    if ((b.sig & 0xFFFFFFFF) == 0) return divide_by_short(sign, a, b, flags);
-    return divide_finite(sign, unpack_normal(a), unpack_normal(b), flags);
+    // dividend's significand as the quotient, exact: in the normal range
+    // there is nothing to round.
+    if (b.sig == integer_bit) {
+        const std::int32_t exp = a.exp() - b.exp() + Extended::bias;
+        if (!in_normal_range(exp)) return round_pack_edge(sign, exp, a.sig, 0, flags);
+        return Extended::make(sign, exp, a.sig);
+    }
+    return divide_significands(sign, a.exp(), a.sig, b.exp(), b.sig, flags);
 }
 
 // Masked responses: overflow gives infinity, NaN gives the quiet NaN.
