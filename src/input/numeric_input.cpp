@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "input/text_to_real.h"
@@ -83,7 +84,15 @@ void NumericInput::enter_text(std::span<const std::uint8_t> text) {
     // Characters past the capacity are dropped, as each key's would be.
     const auto room = static_cast<std::size_t>(EntryLine::entry_capacity - line_.entry_length);
     const std::size_t count = std::min(text.size(), room);
-    std::copy_n(text.begin(), count, line_.characters.begin() + line_.entry_length);
+    std::uint8_t* const to = line_.characters.data() + line_.entry_length;
+    if (count >= 8 && count <= 16) {
+        // A typed number's usual length: two 8-byte pieces (overlapping below
+        // 16), copied inline rather than by a library call.
+        std::memcpy(to, text.data(), 8);
+        std::memcpy(to + count - 8, text.data() + count - 8, 8);
+    } else {
+        std::copy_n(text.begin(), count, to);
+    }
     line_.entry_length += static_cast<int>(count);
 }
 

@@ -282,7 +282,8 @@ public:
 private:
     static bool is_text(KeyCode key) {
         const auto c = static_cast<std::uint8_t>(key & 0xFF);
-        return c >= 0x20 && c <= 0x7E && key == pc_keys::plain_key(c);
+        // As typed() writes them (the code alone), or as the pipe decodes them.
+        return c >= 0x20 && c <= 0x7E && (key == c || key == pc_keys::plain_key(c));
     }
     std::vector<KeyCode> keys_;
     std::size_t next_ = 0;
@@ -336,6 +337,11 @@ TEST(LineEntry, KeysTakenAsARunOrAsTextEditAsKeysTakenOneAtATime) {
         {"a run that wraps and scrolls on a small grid", typed(std::string(90, '6')) + backspace + enter,
          DisplayFacts{40, 2, 1, 1}},
         {"a run ending in the bottom-right cell", typed(std::string(53, '5')) + enter, DisplayFacts{40, 2, 1, 1}},
+        {"texts of 7 to 17 characters after others, the last cut at the capacity",
+         typed("1.45338") + backspace + typed("1.453380") + backspace + typed("123456789") + esc +
+             typed("0123456789abcdef") + backspace + typed("0123456789abcdefg") + esc + typed(std::string(245, '2')) +
+             backspace + typed("3456789012345") + enter,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
