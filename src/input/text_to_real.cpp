@@ -70,39 +70,43 @@ constexpr std::uint64_t full_significand = [] {
     return power;
 }();
 
-// The digits from the front of the text. Zeros before the first
-// significant digit only move the point (when they come after it). They
-// are told apart by the significand still being 0, in the one loop, so
-// that whether a number starts with 0 is no branch to guess.
-void take_digits(Scanner& in, DecimalText& text, bool after_point) {
+// The digits from the front of the text, into the significand; returns how
+// many were taken. Zeros before the first significant digit are counted in
+// `leading_zeros`: they are told apart by the significand still being 0, in
+// the one loop, so that whether a number starts with 0 is no branch to guess.
+int take_digits(Scanner& in, std::uint64_t& significand, int& leading_zeros) {
     const int start = in.used();
-    std::uint64_t significand = text.significand;  // in a register while the loop runs
-    int leading_zeros = 0;
+    std::uint64_t value = significand;  // in registers while the loop runs
+    int zeros = leading_zeros;
     // A digit's value as unsigned: anything else (0 at the end) is above 9.
     for (unsigned digit = in.peek() - unsigned{'0'}; digit <= 9; digit = in.peek() - unsigned{'0'}) {
         in.take();
-        if (significand < full_significand) significand = 10 * significand + digit;
-        leading_zeros += significand == 0 ? 1 : 0;
+        if (value < full_significand) value = 10 * value + digit;
+        zeros += value == 0 ? 1 : 0;
     }
-    text.significand = significand;
-    text.digit_count += in.used() - start - leading_zeros;
-    if (after_point) text.point_offset -= leading_zeros;
+    significand = value;
+    leading_zeros = zeros;
+    return in.used() - start;
 }
 
 // Sign, digits with at most one point, and an exponent when at least one
-// digit came before it.
+// digit came before it. Leading zeros are no significant digits, and each
+// one after the point moves the point left of the first significant digit:
+// so the point comes as many significant digits after it as there are
+// digits after the point fewer.
 DecimalText scan_decimal(Scanner& in) {
     DecimalText text;
     text.negative = take_sign(in);
-    const int start = in.used();
-    take_digits(in, text, false);
-    text.point_offset = text.digit_count;
-    const bool point = in.peek() == '.';
-    if (point) {
+    int leading_zeros = 0;
+    const int whole = take_digits(in, text.significand, leading_zeros);
+    int fraction = 0;
+    if (in.peek() == '.') {
         in.take();
-        take_digits(in, text, true);
+        fraction = take_digits(in, text.significand, leading_zeros);
     }
-    if (in.used() > start + (point ? 1 : 0)) text.exponent = scan_exponent(in);  // a digit came first
+    text.digit_count = whole + fraction - leading_zeros;
+    text.point_offset = text.digit_count - fraction;
+    if (whole + fraction > 0) text.exponent = scan_exponent(in);  // a digit came first
     return text;
 }
 
