@@ -48,11 +48,13 @@ void NumericInput::edit_line() {
         const KeyRun run = take_keys(run_keys);
         int echo_from = line_.entry_length;
         enter_text(run.text());
-        for (std::size_t i = 0; i < run.keys() && !finished; ++i) {
+        for (std::size_t i = 0; i < run.keys(); ++i) {
             const KeyCode key = editor_key(run_keys[i]);
             if (is_editing_key(key)) {
+                finished = (key & 0xFF) == enter_character;
+                if (finished) break;  // the entry is echoed below
                 echo(echo_from);
-                finished = apply_editing_key(key);
+                apply_erasing_key(key);
             } else if (line_.entry_length < EntryLine::entry_capacity) {
                 line_.characters[static_cast<std::size_t>(line_.entry_length++)] =
                     static_cast<std::uint8_t>(key & 0xFF);
@@ -104,9 +106,8 @@ void NumericInput::echo(int& from) {
     from = line_.entry_length;
 }
 
-bool NumericInput::apply_editing_key(KeyCode key) {
+void NumericInput::apply_erasing_key(KeyCode key) {
     const auto character = static_cast<std::uint8_t>(key & 0xFF);
-    if (character == enter_character) return true;
     if (character == escape_character) {
         while (line_.entry_length > 0) {
             const int before = line_.entry_length;
@@ -116,7 +117,6 @@ bool NumericInput::apply_editing_key(KeyCode key) {
     } else if (line_.entry_length > 0) {  // Backspace or the Left arrow
         erase_one();
     }
-    return false;
 }
 
 KeyRun NumericInput::take_keys(std::span<KeyCode> out) {

@@ -51,7 +51,7 @@ private:
     static KeyCode editor_key(KeyCode key);               // 224 taken as 0
     static bool is_editing_key(KeyCode key);              // Enter, Backspace, the Left arrow, Esc (after editor_key)
     void echo(int& from);                                 // the characters entered from `from` on; `from` moves on
-    bool apply_editing_key(KeyCode key);                  // true for Enter
+    void apply_erasing_key(KeyCode key);                  // Esc, Backspace or the Left arrow
     void enter_text(std::span<const std::uint8_t> text);  // a look's text, up to the capacity
     KeyRun take_keys(std::span<KeyCode> out);             // one look that found keys, after waiting for them
     void erase_one();
