@@ -85,7 +85,7 @@ void DivisorLoop::cycle() {
         // The first divisor's own chain runs here, then the one ahead of it.
         do {
             quotient = ahead;
-            ahead = next >= range.last ? quotient_ahead(a, crystal, static_cast<std::int16_t>(next)) : Quotient{};
+            if (next >= range.last) ahead = quotient_ahead(a, crystal, static_cast<std::int16_t>(next));
         } while (next-- == d);
         const std::uint32_t output_mhz =
             quotient.found ? quotient.mhz : a.store_single_checked(quotient_steps(crystal, d));
