@@ -76,9 +76,9 @@ void DivisorLoop::cycle() {
     v.divisor = range.first;
     check_point(a, dt::positions::divisor_range);
 
-    // Each quotient's chain runs one divisor ahead, before the line of the
-    // divisor above it, so that the band test waits for no divide; a fault
-    // its look finds is replayed checked at the quotient's own place.
+    // The quotient of d - 1 runs as a chain before d's band test and line,
+    // so that the band test, a branch that is hard to predict, waits for no
+    // divide; a fault its look finds is replayed checked at its own place.
     Quotient quotient, ahead;
     int next = range.first;  // the divisor whose chain runs next
     for (std::int16_t d = range.first; d >= range.last; v.divisor = --d) {
