@@ -22,6 +22,26 @@ DivisorRange divisor_range(Arithmetic& a, std::uint32_t crystal_mhz) {
 
 namespace {
 
+// The quotient crystal / d / 2 of the table loop, as a chain's steps.
+auto quotient_steps(const SingleOperand& crystal, const std::int16_t& d) {
+    return [&crystal, &d](auto& s) {
+        return s.divide(s.divide(s.single(crystal), s.int16(d)), Arithmetic::load_int16(dt::fixed_divide));
+    };
+}
+
+// A quotient whose chain ran ahead of its place: found, and its bits, when
+// the chain's look found no fault.
+struct Quotient {
+    bool found = false;
+    std::uint32_t mhz = 0;
+};
+
+Quotient quotient_ahead(Arithmetic& a, const SingleOperand& crystal, std::int16_t d) {
+    Quotient q;
+    q.found = a.store_single_ahead(quotient_steps(crystal, d), q.mhz);
+    return q;
+}
+
 // The check point: a pending fault becomes a run-time error here.
 void check_point(const Arithmetic& arithmetic, ProgramPosition position) {
     if (arithmetic.fault_number() != 0) raise_error(arithmetic.fault_number(), position);
@@ -56,10 +76,19 @@ void DivisorLoop::cycle() {
     v.divisor = range.first;
     check_point(a, dt::positions::divisor_range);
 
+    // The quotient of d - 1 runs as a chain before d's band test and line,
+    // so that the band test, a branch that is hard to predict, waits for no
+    // divide; a fault its look finds is replayed checked at its own place.
+    Quotient quotient, ahead;
+    int next = range.first;  // the divisor whose chain runs next
     for (std::int16_t d = range.first; d >= range.last; v.divisor = --d) {
-        const std::uint32_t output_mhz = a.store_single_of([&](auto& s) {
-            return s.divide(s.divide(s.single(crystal), s.int16(d)), Arithmetic::load_int16(dt::fixed_divide));
-        });
+        // The first divisor's own chain runs here, then the one ahead of it.
+        do {
+            quotient = ahead;
+            if (next >= range.last) ahead = quotient_ahead(a, crystal, static_cast<std::int16_t>(next));
+        } while (next-- == d);
+        const std::uint32_t output_mhz =
+            quotient.found ? quotient.mhz : a.store_single_checked(quotient_steps(crystal, d));
         v.output_mhz = output_mhz;
         check_point(a, dt::positions::output_value);
         if (in_band(output_mhz)) print_line(d, output_mhz);

@@ -112,6 +112,19 @@ public:
     Extended value_of(Steps steps) {
         return store_chain<Extended>(steps);
     }
+    // store_single_of in two halves, for a chain run ahead of its place:
+    // the unchecked chain and its store with the look (true, and the bits,
+    // when it finds no fault; else false, with nothing recorded and the
+    // flags cleared), and, where the chain's place is and the look found a
+    // fault, its checked replay (store_single(steps(arithmetic))).
+    template <typename Steps>
+    bool store_single_ahead(Steps steps, std::uint32_t& bits) {
+        return unchecked_store(steps, bits);
+    }
+    template <typename Steps>
+    std::uint32_t store_single_checked(Steps steps) {
+        return store_single(steps(*this));
+    }
 
     // Exact; no rounding, no fault.
     static Comparison compare(Extended a, Extended b);
@@ -169,6 +182,10 @@ private:
     // store_single_of, store_int16_of and value_of.
     template <typename Result, typename Steps>
     Result store_chain(Steps steps);
+    // The chain on the path's unchecked operations and its store with one
+    // look: true, and the value stored, when the look finds no fault.
+    template <typename Result, typename Steps>
+    bool unchecked_store(Steps steps, Result& value);
     // The store that ends a software chain, which adds its flags to the
     // chain's: true, and the value stored, when neither the chain nor the
     // store met a fault (inline: the store of a normal value is a few steps;
@@ -201,19 +218,22 @@ inline Extended soft::Unchecked::int16(std::int16_t value) { return Arithmetic::
 template <typename Result, typename Steps>
 Result Arithmetic::store_chain(Steps steps) {
     Result value{};
+    if (unchecked_store(steps, value)) return value;
+    checked_store(steps(*this), value);
+    return value;
+}
+
+template <typename Result, typename Steps>
+bool Arithmetic::unchecked_store(Steps steps, Result& value) {
 #if defined(XTALDIV_HAVE_X87)
     if (path_ == ArithmeticPath::coprocessor) {
         x87::Unchecked unchecked;
-        if (x87::stored(steps(unchecked), value)) return value;
-        checked_store(steps(*this), value);
-        return value;
+        return x87::stored(steps(unchecked), value);
     }
 #endif
     soft::Unchecked unchecked;
     const Extended chained = steps(unchecked);
-    if (soft_stored(chained, unchecked.flags, value)) return value;
-    checked_store(steps(*this), value);
-    return value;
+    return soft_stored(chained, unchecked.flags, value);
 }
 
 constexpr Extended Arithmetic::load_single(std::uint32_t bits) {
