@@ -364,7 +364,7 @@ TEST_P(Operations, StoreInt16AllHalfIntegers) {
             const bool fits = nearest >= -32768 && nearest <= 32767;
             ExceptionFlags flags;
             const std::int16_t stored = GetParam().store_int16(v, flags);
-            ASSERT_EQ(flags.invalid, !fits) << to_hex(v);
+            ASSERT_EQ(flags.invalid(), !fits) << to_hex(v);
             ASSERT_EQ(stored, fits ? nearest : -32768) << to_hex(v);
         }
     }

@@ -130,7 +130,7 @@ Extended divide_special(Extended a, Extended b, ExceptionFlags& flags) {
         return zero(sign);
     }
     if (ub.kind == Kind::zero) {
-        flags.divide_by_zero = true;
+        flags.raise(ExceptionFlags::divide_by_zero_bit);
         return infinity(sign);
     }
     return divide_significands(sign, ua.exp, ua.sig, ub.exp, ub.sig, flags);
