@@ -54,4 +54,11 @@ Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::ui
     return Extended::make(sign, r.exp, r.sig);
 }
 
+Extended divide_edge(bool sign, std::int32_t exp, std::uint64_t high, std::uint64_t low, std::uint64_t d,
+                     ExceptionFlags& flags) {
+    std::uint64_t r;
+    const std::uint64_t q = divide_below(high, low, d, r);
+    return round_pack_edge(sign, exp, q, rest_of_quotient(r, d), flags);
+}
+
 }  // namespace xtaldiv::soft

@@ -42,10 +42,7 @@ inline Extended divide_significands(bool sign, std::int32_t exp_a, std::uint64_t
                                     std::uint64_t sig_b, ExceptionFlags& flags) {
     const bool halved = sig_a >= sig_b;
     const std::int32_t exp = exp_a - exp_b + Extended::bias - (halved ? 0 : 1);
-    std::uint64_t remainder;
-    const std::uint64_t quotient =
-        divide_below(halved ? sig_a >> 1 : sig_a, halved ? sig_a << 63 : 0, sig_b, remainder);
-    return round_pack_quotient(sign, exp, quotient, remainder, sig_b, flags);
+    return divide_rounded(sign, exp, halved ? sig_a >> 1 : sig_a, halved ? sig_a << 63 : 0, sig_b, flags);
 }
 
 inline Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
