@@ -66,9 +66,10 @@ inline std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
     const std::int32_t single_exp = a.exp() - Extended::bias + single_bias;
     if (!is_normal(a) || single_exp < 1 || single_exp > 0xFD) return store_single_general(a, flags);
     const std::uint64_t rounded = round_by(a.sig >> 40, a.sig & 0xFFFFFFFFFF, 0x8000000000);
-    const bool carried = (rounded >> 24) != 0;  // 2^24 is 2^23 one binade up
-    return (a.sign() ? 0x80000000u : 0) | (static_cast<std::uint32_t>(single_exp + (carried ? 1 : 0)) << 23) |
-           static_cast<std::uint32_t>((carried ? rounded >> 1 : rounded) & 0x7FFFFF);
+    // Added to the exponent field below it, the integer bit (2^23) makes it
+    // single_exp, and a carry to 2^24 one binade up, with a zero fraction.
+    return (a.sign() ? 0x80000000u : 0) |
+           ((static_cast<std::uint32_t>(single_exp - 1) << 23) + static_cast<std::uint32_t>(rounded));
 }
 
 // Out of range (and NaN, infinity) is invalid and gives -32768.
