@@ -218,20 +218,33 @@ inline Extended round_pack_top(bool sign, std::int32_t exp_at_127, u128 x, Excep
                                  static_cast<std::uint64_t>(normalised), flags);
 }
 
-// Rounds the exact, non-zero value (high * 2^64 + low) * 2^(exp_at_127 -
-// bias - 127) once to an extended value (round_pack_normalised after
-// normalising it). In 64-bit words: as one 128-bit value, its shift went
+// A finite value as round_pack_normalised takes it: sig with bit 63 set,
+// rest the bits below it.
+struct Normalised {
+    std::int32_t exp;
+    std::uint64_t sig;
+    std::uint64_t rest;
+};
+
+// The exact, non-zero value (high * 2^64 + low) * 2^(exp_at_127 - bias -
+// 127) normalised. In 64-bit words: as one 128-bit value, its shift went
 // through the stack and back.
-inline Extended round_pack(bool sign, std::int32_t exp_at_127, std::uint64_t high, std::uint64_t low,
-                           ExceptionFlags& flags) {
+inline Normalised normalise(std::int32_t exp_at_127, std::uint64_t high, std::uint64_t low) {
     if (high == 0) {
         const int lead = __builtin_clzll(low);
-        return round_pack_normalised(sign, exp_at_127 - 64 - lead, low << lead, 0, flags);
+        return {exp_at_127 - 64 - lead, low << lead, 0};
     }
     const int lead = __builtin_clzll(high);
     // low's top `lead` bits move up; (low >> 1) >> 63 is 0 for lead 0.
     const std::uint64_t top = (high << lead) | ((low >> 1) >> (63 - lead));
-    return round_pack_normalised(sign, exp_at_127 - lead, top, low << lead, flags);
+    return {exp_at_127 - lead, top, low << lead};
+}
+
+// Rounds that value once to an extended value.
+inline Extended round_pack(bool sign, std::int32_t exp_at_127, std::uint64_t high, std::uint64_t low,
+                           ExceptionFlags& flags) {
+    const Normalised n = normalise(exp_at_127, high, low);
+    return round_pack_normalised(sign, n.exp, n.sig, n.rest, flags);
 }
 
 }  // namespace xtaldiv::soft
