@@ -272,6 +272,10 @@ TEST_P(Operations, StoreSingleEdgeCases) {
         {"one", one, 0x3F800000, "-"},
         {"tie to even in the normals", "3fff8000008000000000", 0x3F800000, "-"},
         {"tie up with carry to the next binade", "3fffffffff8000000000", 0x40000000, "-"},
+        {"negative, carried to the next binade", "bfffffffff8000000000", 0xC0000000, "-"},
+        {"carried out of the lowest normal binade", "3f81ffffff8000000000", 0x01000000, "-"},
+        {"carried into the highest binade", "407dffffff8000000000", 0x7F000000, "-"},
+        {"the lowest normal binade, rounded down", "3f81ffffff7fffffffff", 0x00FFFFFF, "-"},
         {"largest Single", "407effffff0000000000", 0x7F7FFFFF, "-"},
         {"3.4028234E38", "407efffffeac35c1a19c", 0x7F7FFFFF, "-"},
         {"just below the overflow threshold", "407effffff7fffffffff", 0x7F7FFFFF, "-"},
@@ -364,7 +368,7 @@ TEST_P(Operations, StoreInt16AllHalfIntegers) {
             const bool fits = nearest >= -32768 && nearest <= 32767;
             ExceptionFlags flags;
             const std::int16_t stored = GetParam().store_int16(v, flags);
-            ASSERT_EQ(flags.invalid, !fits) << to_hex(v);
+            ASSERT_EQ(flags.invalid(), !fits) << to_hex(v);
             ASSERT_EQ(stored, fits ? nearest : -32768) << to_hex(v);
         }
     }

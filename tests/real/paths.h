@@ -34,9 +34,9 @@ inline Extended hex(const char* text) { return extended_from_hex(text).value(); 
 
 inline std::string flag_text(ExceptionFlags f) {
     std::string text;
-    if (f.invalid) text += 'I';
-    if (f.divide_by_zero) text += 'Z';
-    if (f.overflow) text += 'O';
+    if (f.invalid()) text += 'I';
+    if (f.divide_by_zero()) text += 'Z';
+    if (f.overflow()) text += 'O';
     return text.empty() ? "-" : text;
 }
 

@@ -47,9 +47,9 @@ std::vector<Extended> dividends() {
 // The fault flags of an x87 status word, cleared after the look.
 ExceptionFlags status_flags(std::uint16_t status) {
     ExceptionFlags flags;
-    flags.invalid = (status & 0x01) != 0;
-    flags.divide_by_zero = (status & 0x04) != 0;
-    flags.overflow = (status & 0x08) != 0;
+    if ((status & 0x01) != 0) flags.raise(ExceptionFlags::invalid_bit);
+    if ((status & 0x04) != 0) flags.raise(ExceptionFlags::divide_by_zero_bit);
+    if ((status & 0x08) != 0) flags.raise(ExceptionFlags::overflow_bit);
     x87::fault_free(status);
     return flags;
 }

@@ -21,15 +21,15 @@ ArithmeticPath default_arithmetic_path() {
 }
 
 std::uint16_t fault_error_number(Operation op, ExceptionFlags flags, Extended a, Extended b) {
-    if (flags.invalid) {
+    if (flags.invalid()) {
         if (op == Operation::store_int16) return error_number::overflow;
         if (op == Operation::divide && ((a.is_zero() && b.is_zero()) || (a.is_inf() && b.is_inf()))) {
             return error_number::division_by_zero;
         }
         return error_number::illegal_call;
     }
-    if (flags.divide_by_zero) return error_number::division_by_zero;
-    if (flags.overflow) return error_number::overflow;
+    if (flags.divide_by_zero()) return error_number::division_by_zero;
+    if (flags.overflow()) return error_number::overflow;
     return 0;
 }
 

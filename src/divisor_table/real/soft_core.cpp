@@ -3,7 +3,7 @@
 namespace xtaldiv::soft {
 
 Extended invalid_result(ExceptionFlags& flags) {
-    flags.invalid = true;
+    flags.raise(ExceptionFlags::invalid_bit);
     return indefinite;
 }
 
@@ -14,7 +14,7 @@ constexpr Extended quieted(Extended nan) { return {nan.sign_exp, nan.sig | quiet
 }  // namespace
 
 Extended propagate_nan(Extended a, Unpacked ua, Extended b, Unpacked ub, ExceptionFlags& flags) {
-    if (ua.kind == Kind::signalling_nan || ub.kind == Kind::signalling_nan) flags.invalid = true;
+    if (ua.kind == Kind::signalling_nan || ub.kind == Kind::signalling_nan) flags.raise(ExceptionFlags::invalid_bit);
     if (!ua.is_nan()) return quieted(b);
     if (!ub.is_nan()) return quieted(a);
     // A quiet NaN wins over a signalling one; of two of a kind the larger
@@ -25,7 +25,7 @@ Extended propagate_nan(Extended a, Unpacked ua, Extended b, Unpacked ub, Excepti
 }
 
 Extended propagate_nan(Extended a, Unpacked ua, ExceptionFlags& flags) {
-    if (ua.kind == Kind::signalling_nan) flags.invalid = true;
+    if (ua.kind == Kind::signalling_nan) flags.raise(ExceptionFlags::invalid_bit);
     return quieted(a);
 }
 
@@ -43,7 +43,7 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
     }
     if (exp == 0 && (sig & top_bit) != 0) exp = 1;  // rounded up into the normal range
     if (exp >= format.max_exp) {
-        flags.overflow = true;
+        flags.raise(ExceptionFlags::overflow_bit);
         return {format.max_exp, top_bit};
     }
     return {exp, static_cast<std::uint64_t>(sig)};
@@ -52,6 +52,13 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
 Extended round_pack_edge(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t rest, ExceptionFlags& flags) {
     const Rounded r = round_to_format(exp, (static_cast<u128>(sig) << 64) | rest, extended_format, flags);
     return Extended::make(sign, r.exp, r.sig);
+}
+
+Extended divide_edge(bool sign, std::int32_t exp, std::uint64_t high, std::uint64_t low, std::uint64_t d,
+                     ExceptionFlags& flags) {
+    std::uint64_t r;
+    const std::uint64_t q = divide_below(high, low, d, r);
+    return round_pack_edge(sign, exp, q, rest_of_quotient(r, d), flags);
 }
 
 }  // namespace xtaldiv::soft

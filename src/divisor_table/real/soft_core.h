@@ -171,6 +171,13 @@ constexpr Extended pack_rounded(bool sign, std::int32_t exp, std::uint64_t round
     if (rounded == 0) return Extended::make(sign, exp + 1, integer_bit);
     return Extended::make(sign, exp, rounded);
 }
+// The same with the sign and exponent packed before, in `packed` (its
+// significand unused): one value to keep while a division runs. The
+// exponent, at most max_exp - 2, does not carry into the sign.
+constexpr Extended pack_rounded(Extended packed, std::uint64_t rounded) {
+    if (rounded == 0) return {static_cast<std::uint16_t>(packed.sign_exp + 1), integer_bit};
+    return {packed.sign_exp, rounded};
+}
 
 // Rounds the exact value (sig + rest / 2^64) * 2^(exp - bias - 63), sig with
 // bit 63 set, once to an extended value. Inline for the results that stay in
@@ -182,15 +189,24 @@ inline Extended round_pack_normalised(bool sign, std::int32_t exp, std::uint64_t
     return pack_rounded(sign, exp, round_by(sig, rest, integer_bit));
 }
 
-// round_pack_normalised for a quotient q of 64 bits and the remainder r of
-// its division by d (r < d). In the normal range it rounds by r itself: up
-// when 2r is above d, or is d and q is odd, which is r against d - r as
-// round_by compares a rest with its half. That is what the rest formed by
-// rest_of_quotient decides, in fewer steps after the division.
-inline Extended round_pack_quotient(bool sign, std::int32_t exp, std::uint64_t q, std::uint64_t r, std::uint64_t d,
-                                    ExceptionFlags& flags) {
-    if (!in_normal_range(exp)) return round_pack_edge(sign, exp, q, rest_of_quotient(r, d), flags);
-    return pack_rounded(sign, exp, round_by(q, r, d - r));
+// (high * 2^64 + low) / d (high < d, d with bit 63 set, the quotient in
+// [2^63, 2^64)) rounded once, with the biased exponent `exp`: divide_below's
+// quotient rounded by its remainder r. In the normal range that is r against
+// d - r as round_by compares a rest with its half (up when 2r is above d, or
+// is d and the quotient odd), which is what the rest formed by
+// rest_of_quotient decides, in fewer steps after the division. Whether the
+// result may leave the normal range is known from `exp` before dividing:
+// such a quotient is divided out of line, so that only the operands live
+// across the division.
+[[gnu::cold]] Extended divide_edge(bool sign, std::int32_t exp, std::uint64_t high, std::uint64_t low, std::uint64_t d,
+                                   ExceptionFlags& flags);
+inline Extended divide_rounded(bool sign, std::int32_t exp, std::uint64_t high, std::uint64_t low, std::uint64_t d,
+                               ExceptionFlags& flags) {
+    if (!in_normal_range(exp)) return divide_edge(sign, exp, high, low, d, flags);
+    const Extended packed = Extended::make(sign, exp, 0);  // packed before dividing: one value less across it
+    std::uint64_t r;
+    const std::uint64_t q = divide_below(high, low, d, r);
+    return pack_rounded(packed, round_by(q, r, d - r));
 }
 
 // round_pack for an x with bit 127 or bit 126 set (a product of two
@@ -202,20 +218,33 @@ inline Extended round_pack_top(bool sign, std::int32_t exp_at_127, u128 x, Excep
                                  static_cast<std::uint64_t>(normalised), flags);
 }
 
-// Rounds the exact, non-zero value (high * 2^64 + low) * 2^(exp_at_127 -
-// bias - 127) once to an extended value (round_pack_normalised after
-// normalising it). In 64-bit words: as one 128-bit value, its shift went
+// A finite value as round_pack_normalised takes it: sig with bit 63 set,
+// rest the bits below it.
+struct Normalised {
+    std::int32_t exp;
+    std::uint64_t sig;
+    std::uint64_t rest;
+};
+
+// The exact, non-zero value (high * 2^64 + low) * 2^(exp_at_127 - bias -
+// 127) normalised. In 64-bit words: as one 128-bit value, its shift went
 // through the stack and back.
-inline Extended round_pack(bool sign, std::int32_t exp_at_127, std::uint64_t high, std::uint64_t low,
-                           ExceptionFlags& flags) {
+inline Normalised normalise(std::int32_t exp_at_127, std::uint64_t high, std::uint64_t low) {
     if (high == 0) {
         const int lead = __builtin_clzll(low);
-        return round_pack_normalised(sign, exp_at_127 - 64 - lead, low << lead, 0, flags);
+        return {exp_at_127 - 64 - lead, low << lead, 0};
     }
     const int lead = __builtin_clzll(high);
     // low's top `lead` bits move up; (low >> 1) >> 63 is 0 for lead 0.
     const std::uint64_t top = (high << lead) | ((low >> 1) >> (63 - lead));
-    return round_pack_normalised(sign, exp_at_127 - lead, top, low << lead, flags);
+    return {exp_at_127 - lead, top, low << lead};
+}
+
+// Rounds that value once to an extended value.
+inline Extended round_pack(bool sign, std::int32_t exp_at_127, std::uint64_t high, std::uint64_t low,
+                           ExceptionFlags& flags) {
+    const Normalised n = normalise(exp_at_127, high, low);
+    return round_pack_normalised(sign, n.exp, n.sig, n.rest, flags);
 }
 
 }  // namespace xtaldiv::soft

@@ -38,18 +38,23 @@ constexpr bool not_smaller(std::int32_t exp_a, std::uint64_t sig_a, std::int32_t
 // small aligned below big, 64 guard bits, in 64-bit words.
 [[gnu::always_inline]] inline Extended add_ordered(const Unpacked& big, const Unpacked& small, ExceptionFlags& flags) {
     const Aligned s = align(small.sig, big.exp - small.exp);
+    Normalised sum;
     if (big.sign == small.sign) {
         const std::uint64_t high = big.sig + s.high;
-        if (high >= big.sig) return round_pack_normalised(big.sign, big.exp, high, s.low, flags);
-        // Carried out of the top: one place up, the bit shifted out kept.
-        return round_pack_normalised(big.sign, big.exp + 1, integer_bit | (high >> 1),
-                                     (high << 63) | (s.low >> 1) | (s.low & 1), flags);
+        if (high >= big.sig) {
+            sum = {big.exp, high, s.low};
+        } else {
+            // Carried out of the top: one place up, the bit shifted out kept.
+            sum = {big.exp + 1, integer_bit | (high >> 1), (high << 63) | (s.low >> 1) | (s.low & 1)};
+        }
+    } else {
+        const std::uint64_t low = 0 - s.low;
+        const std::uint64_t high = big.sig - s.high - (s.low != 0 ? 1 : 0);
+        if (high == 0 && low == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
+        sum = (high & integer_bit) != 0 ? Normalised{big.exp, high, low} : normalise(big.exp, high, low);
     }
-    const std::uint64_t low = 0 - s.low;
-    const std::uint64_t high = big.sig - s.high - (s.low != 0 ? 1 : 0);
-    if (high == 0 && low == 0) return zero(false);  // exact cancellation: +0 when rounding to nearest
-    if ((high & integer_bit) != 0) return round_pack_normalised(big.sign, big.exp, high, low, flags);
-    return round_pack(big.sign, big.exp, high, low, flags);
+    // One way out through the rounding, so that it is written once here.
+    return round_pack_normalised(big.sign, sum.exp, sum.sig, sum.rest, flags);
 }
 
 // x when `first`, else y: field by field, so that the choice stays in
@@ -130,7 +135,7 @@ Extended divide_special(Extended a, Extended b, ExceptionFlags& flags) {
         return zero(sign);
     }
     if (ub.kind == Kind::zero) {
-        flags.divide_by_zero = true;
+        flags.raise(ExceptionFlags::divide_by_zero_bit);
         return infinity(sign);
     }
     return divide_significands(sign, ua.exp, ua.sig, ub.exp, ub.sig, flags);

@@ -42,10 +42,7 @@ inline Extended divide_significands(bool sign, std::int32_t exp_a, std::uint64_t
                                     std::uint64_t sig_b, ExceptionFlags& flags) {
     const bool halved = sig_a >= sig_b;
     const std::int32_t exp = exp_a - exp_b + Extended::bias - (halved ? 0 : 1);
-    std::uint64_t remainder;
-    const std::uint64_t quotient =
-        divide_below(halved ? sig_a >> 1 : sig_a, halved ? sig_a << 63 : 0, sig_b, remainder);
-    return round_pack_quotient(sign, exp, quotient, remainder, sig_b, flags);
+    return divide_rounded(sign, exp, halved ? sig_a >> 1 : sig_a, halved ? sig_a << 63 : 0, sig_b, flags);
 }
 
 inline Extended divide(Extended a, Extended b, ExceptionFlags& flags) {
@@ -69,9 +66,10 @@ inline std::uint32_t store_single(Extended a, ExceptionFlags& flags) {
     const std::int32_t single_exp = a.exp() - Extended::bias + single_bias;
     if (!is_normal(a) || single_exp < 1 || single_exp > 0xFD) return store_single_general(a, flags);
     const std::uint64_t rounded = round_by(a.sig >> 40, a.sig & 0xFFFFFFFFFF, 0x8000000000);
-    const bool carried = (rounded >> 24) != 0;  // 2^24 is 2^23 one binade up
-    return (a.sign() ? 0x80000000u : 0) | (static_cast<std::uint32_t>(single_exp + (carried ? 1 : 0)) << 23) |
-           static_cast<std::uint32_t>((carried ? rounded >> 1 : rounded) & 0x7FFFFF);
+    // Added to the exponent field below it, the integer bit (2^23) makes it
+    // single_exp, and a carry to 2^24 one binade up, with a zero fraction.
+    return (a.sign() ? 0x80000000u : 0) |
+           ((static_cast<std::uint32_t>(single_exp - 1) << 23) + static_cast<std::uint32_t>(rounded));
 }
 
 // Out of range (and NaN, infinity) is invalid and gives -32768.

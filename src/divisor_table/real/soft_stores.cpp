@@ -18,8 +18,8 @@ std::uint32_t store_single_general(Extended a, ExceptionFlags& flags) {
     const std::uint32_t sign = a.sign() ? 0x80000000u : 0;
     const Unpacked ua = unpack(a);
     switch (ua.kind) {
-        case Kind::unsupported: flags.invalid = true; return single_indefinite;
-        case Kind::signalling_nan: flags.invalid = true; [[fallthrough]];
+        case Kind::unsupported: flags.raise(ExceptionFlags::invalid_bit); return single_indefinite;
+        case Kind::signalling_nan: flags.raise(ExceptionFlags::invalid_bit); [[fallthrough]];
         case Kind::quiet_nan:
             // The top 23 fraction bits, quiet.
             return sign | single_infinity | single_quiet_bit | static_cast<std::uint32_t>((a.sig >> 40) & 0x7FFFFF);
@@ -40,19 +40,19 @@ std::int16_t store_int16_general(Extended a, ExceptionFlags& flags) {
         case Kind::unsupported:
         case Kind::quiet_nan:
         case Kind::signalling_nan:
-        case Kind::infinity: flags.invalid = true; return integer_indefinite;
+        case Kind::infinity: flags.raise(ExceptionFlags::invalid_bit); return integer_indefinite;
         case Kind::zero: return 0;
         case Kind::finite: break;
     }
     // value = sig * 2^(int_exp - 63); from 2^16 on nothing can fit.
     const std::int32_t int_exp = ua.exp - Extended::bias;
     if (int_exp >= 16) {
-        flags.invalid = true;
+        flags.raise(ExceptionFlags::invalid_bit);
         return integer_indefinite;
     }
     const std::uint64_t magnitude = round_shifted(ua.sig, 63 - int_exp);
     if (magnitude > (ua.sign ? 32768u : 32767u)) {
-        flags.invalid = true;
+        flags.raise(ExceptionFlags::invalid_bit);
         return integer_indefinite;
     }
     return static_cast<std::int16_t>(ua.sign ? -static_cast<std::int32_t>(magnitude)

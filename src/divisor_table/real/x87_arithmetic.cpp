@@ -18,9 +18,9 @@ namespace {
 
 void take_flags(std::uint16_t status, ExceptionFlags& flags) {
     if (fault_free(status)) return;
-    flags.invalid |= (status & status_invalid) != 0;
-    flags.divide_by_zero |= (status & status_zero_divide) != 0;
-    flags.overflow |= (status & status_overflow) != 0;
+    if ((status & status_invalid) != 0) flags.raise(ExceptionFlags::invalid_bit);
+    if ((status & status_zero_divide) != 0) flags.raise(ExceptionFlags::divide_by_zero_bit);
+    if ((status & status_overflow) != 0) flags.raise(ExceptionFlags::overflow_bit);
 }
 
 // An operation's result stored, and the status word's look after it.
