@@ -20,18 +20,30 @@ namespace {
 // result lies between 10^16 and 2^64.
 constexpr int exact_scale_limit = 27;
 
-// 5^0 .. 5^27, each below 2^64.
-constexpr auto powers_of_five = integer_powers<5, exact_scale_limit + 1>();
+// 5^0 .. 5^27, each below 2^64, shifted up to the top bit: the factor and
+// its shift, made once.
+struct NormalisedPower {
+    std::uint64_t factor;  // 5^n << shift
+    int shift;
+};
+constexpr auto normalised_powers_of_five = [] {
+    std::array<NormalisedPower, exact_scale_limit + 1> powers{};
+    std::size_t n = 0;
+    for (const std::uint64_t five_to_n : integer_powers<5, exact_scale_limit + 1>()) {
+        const int shift = std::countl_zero(five_to_n);
+        powers[n++] = {five_to_n << shift, shift};
+    }
+    return powers;
+}();
 
 // round_to_integer(|value| * 10^n) for a normal value, n in 0..27; 0 when
 // the integer would not be below 10^18 (the general steps take that one).
 std::uint64_t scaled_in_integers(Extended value, int n) {
     using soft::u128;
-    const std::uint64_t five_to_n = powers_of_five[static_cast<std::size_t>(n)];
-    const int shift = std::countl_zero(five_to_n);
+    const auto [factor, shift] = normalised_powers_of_five[static_cast<std::size_t>(n)];
     // value = sig * 2^(e - 63), 10^n = (5^n << shift) * 2^(n - shift): the
     // product is x * 2^(e + n - shift - 63) with x below 2^128.
-    const u128 x = static_cast<u128>(value.sig) * (five_to_n << shift);
+    const u128 x = static_cast<u128>(value.sig) * factor;
     // Both factors have their top bit set: x has bit 127 or bit 126. Taken
     // without branches, as the rounding below: either is as likely as not.
     const bool top = (x >> 127) != 0;
