@@ -12,6 +12,7 @@ std::vector<PreparedItem> prepare_items(std::vector<TemplateItem> items) {
         const std::size_t at = item.before.size();
         prepared.push_back({std::move(item), FieldLayout(field), FieldText(std::move(text), at, width)});
     }
+    for (PreparedItem& p : prepared) p.next = &prepared[p.item.next];
     return prepared;
 }
 
@@ -20,7 +21,7 @@ void TemplateStatement::begin_template(std::string_view text) {
         template_.assign(text);
         items_ = prepare_items(read_template(template_));
     }
-    item_ = 0;
+    restart();
 }
 
 }  // namespace xtaldiv

@@ -25,6 +25,7 @@ struct PreparedItem {
     TemplateItem item;
     FieldLayout layout;
     FieldText text;
+    PreparedItem* next = nullptr;  // item.next among the same items
 };
 std::vector<PreparedItem> prepare_items(std::vector<TemplateItem> items);
 
@@ -32,12 +33,16 @@ std::vector<PreparedItem> prepare_items(std::vector<TemplateItem> items);
 class TemplateStatement {
 public:
     explicit TemplateStatement(Arithmetic& arithmetic) : arithmetic_(arithmetic) {}
+    // Neither copied nor moved: the position points into the items.
+    TemplateStatement(const TemplateStatement&) = delete;
+    TemplateStatement& operator=(const TemplateStatement&) = delete;
+    ~TemplateStatement() = default;
 
     // The template is taken byte for byte; the position goes back to 0.
     void begin_template(std::string_view text);
     // The template read last, again from position 0: for a caller whose
     // statements all have the same template.
-    void restart() { item_ = 0; }
+    void restart() { item_ = items_.data(); }
     // The item text for one value (CP437 bytes): the literal text before the
     // next field, the field, and the literal text after it up to the next
     // field or the end of the template (where the position returns to 0).
@@ -45,19 +50,19 @@ public:
     // template position on. The text stays valid until the next call;
     // item_text_block spare bytes follow it.
     std::string_view format_number_item(Extended value, ProgramPosition position) {
-        PreparedItem& prepared = items_[item_];
+        PreparedItem& prepared = *item_;
         if (!prepared.item.field) raise_error(error_number::illegal_call, position);
         prepared.layout.lay_out(to_scaled_decimal(arithmetic_, value), prepared.text);
-        item_ = prepared.item.next;
+        item_ = prepared.next;
         return prepared.text.text();
     }
-    int template_position() const { return static_cast<int>(items_[item_].item.from); }
+    int template_position() const { return static_cast<int>(item_->item.from); }
 
 private:
     Arithmetic& arithmetic_;
     std::string template_;
     std::vector<PreparedItem> items_ = prepare_items(read_template(""));
-    std::size_t item_ = 0;
+    PreparedItem* item_ = items_.data();  // the next item
 };
 
 }  // namespace xtaldiv
