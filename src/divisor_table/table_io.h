@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/formatted_output.h"
 #include "divisor_table/divisor_constants.h"
+#include "divisor_table/item_texts.h"
 #include "divisor_table/real/arithmetic.h"
 #include "frame/ending.h"
 #include "input/break_check.h"
@@ -29,7 +30,7 @@ public:
 class ConsoleTableIo final : public TableIo {
 public:
     ConsoleTableIo(Console& console, NumericInput& input, Arithmetic& arithmetic, const BreakCheck& break_check)
-        : console_(console), input_(input), break_check_(break_check), statement_(arithmetic) {
+        : console_(console), input_(input), statement_(arithmetic), items_(console, break_check) {
         statement_.begin_template(divisor_table::line_template);
     }
 
@@ -42,11 +43,8 @@ public:
 private:
     Console& console_;
     NumericInput& input_;
-    // Before the statement: the references a line reads are then not next
-    // to the position the line's restart has just written, so reading them
-    // together does not wait for that store.
-    const BreakCheck& break_check_;
     TemplateStatement statement_;  // one for every table line: the line template, read once
+    ItemTexts items_;              // one for every table line: nothing of a line is left in it
 };
 
 }  // namespace xtaldiv
