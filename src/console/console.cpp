@@ -95,7 +95,7 @@ void Console::mark_changed(int first_column, int last_column, int row) {
     if (presents_) changes_.mark(row, ChangedColumns{first_column, last_column});  // else its views carry none
 }
 
-void Console::blank_row(int row) {
+inline void Console::blank_row(int row) {
     const Cell cell{space, attribute_};
     const std::size_t r = storage_row(row);
     texts_[r] = ChangedColumns{};

@@ -101,8 +101,10 @@ private:
     SameTail& tail(int row);
     void mark_changed(int first_column, int last_column, int row);
     ChangedColumns& text(int row);  // see ScreenView::text
-    void blank_row(int row);        // in the attribute in force
-    void fill_row(std::size_t storage_row, Cell cell);
+    // blank_row is inlined where it is called (a scroll's new row); the
+    // fill it needs after a line in another attribute is kept out of it.
+    [[gnu::always_inline]] inline void blank_row(int row);  // in the attribute in force
+    [[gnu::noinline]] void fill_row(std::size_t storage_row, Cell cell);
     std::size_t storage_row(int row) const { return static_cast<std::size_t>(top_ + row - 1); }
     void put_in_row(int n, const char* codes, Cell cell);
     // `n` copies of `cell` at `cells`, from the cursor on, with the row's tail.
