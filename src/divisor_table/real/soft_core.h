@@ -165,18 +165,18 @@ Rounded round_to_format(std::int32_t exp, u128 x, Format format, ExceptionFlags&
 // (a carry up one binade included): exp 1 to max_exp - 2.
 constexpr bool in_normal_range(std::int32_t exp) { return exp >= 1 && exp <= Extended::max_exp - 2; }
 
-// A significand rounded in the normal range (in_normal_range(exp)) packed:
-// rounded up past all ones it is 0, and 2^64 is 2^63 one binade up.
-constexpr Extended pack_rounded(bool sign, std::int32_t exp, std::uint64_t rounded) {
-    if (rounded == 0) return Extended::make(sign, exp + 1, integer_bit);
-    return Extended::make(sign, exp, rounded);
-}
-// The same with the sign and exponent packed before, in `packed` (its
-// significand unused): one value to keep while a division runs. The
-// exponent, at most max_exp - 2, does not carry into the sign.
+// A significand rounded in the normal range packed after the sign and
+// exponent in `packed` (its significand unused; packed first, it is one
+// value to keep while a division runs): rounded up past all ones it is 0,
+// and 2^64 is 2^63 one binade up. The exponent, at most max_exp - 2
+// (in_normal_range), does not carry into the sign.
 constexpr Extended pack_rounded(Extended packed, std::uint64_t rounded) {
     if (rounded == 0) return {static_cast<std::uint16_t>(packed.sign_exp + 1), integer_bit};
     return {packed.sign_exp, rounded};
+}
+// The same from the sign and the biased exponent.
+constexpr Extended pack_rounded(bool sign, std::int32_t exp, std::uint64_t rounded) {
+    return pack_rounded(Extended::make(sign, exp, 0), rounded);
 }
 
 // Rounds the exact value (sig + rest / 2^64) * 2^(exp - bias - 63), sig with
